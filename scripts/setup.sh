@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian packages), configures and builds. Used by run.sh and test.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxkbcommon-dev libxcb-xkb-dev
+  libopenal-dev libespeak-ng-dev espeak-ng-data libspeechd-dev speech-dispatcher speech-dispatcher-espeak-ng
+  libsimpleini-dev googletest libgtest-dev libgmock-dev)
+if [ "${1:-}" = "--tests" ]; then
+  packages+=(xvfb xauth xdotool pulseaudio pulseaudio-utils at-spi2-core dbus python3-pyatspi sox)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)"

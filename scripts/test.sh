@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up and builds, then runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh --tests
+
+# A private session: runtime folder, home and a sound server with a null sink.
+T=$(mktemp -d)
+export XDG_RUNTIME_DIR=$T/run HOME=$T/home
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$T/log"
+chmod 700 "$XDG_RUNTIME_DIR"
+pulseaudio -D -n --exit-idle-time=-1 --system=false --load="module-null-sink sink_name=ci_null" \
+  --load=module-native-protocol-unix --log-target="file:$T/log/pulse.log"
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-sink ci_null >/dev/null 2>&1 || true
+
+cleanup() {
+  [ -f "$XDG_RUNTIME_DIR/pulse/pid" ] && kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null || true
+  rm -rf "$T"
+}
+trap cleanup EXIT
+
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir build --output-on-failure -j 2 --timeout 600

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/main_frame.h"
+#include "app/taboutbox.h"
+#include "app/tform1.h"
+#include "app/tform3.h"
+#include "host/qt_host.h"
+#include "input/tform2.h"
+#include "review/tform6.h"
+#include "runtime/runtime.h"
+#include "sound/openal/audio_device.h"
+#include "sound/sound_state.h"
+#include "sound/tform5.h"
+#include "speech/engine_binding.h"
+#include "speech/espeak/espeak_engine.h"
+#include "speech/speech.h"
+#include "speech/tform4.h"
+
+#include <memory>
+
+namespace tarvika {
+
+// Owns the process-wide state, the engines and the seven windows.
+class Application {
+public:
+    Application();
+    ~Application();
+
+    // Creates the windows in their order; the main window's creation runs the start-up steps.
+    void createWindows();
+    TForm1& mainWindow() { return *form1_; }
+
+private:
+    void setupSpeechEngine();
+    void releaseSound();
+
+    QtHost host_;
+    AppState app_;
+    RuntimeState runtimeState_;
+    SoundState sound_;
+    SpeechState speechState_;
+    EngineBinding engine_{speechState_};
+    Speech speech_{speechState_, host_, engine_};
+    Runtime runtime_{runtimeState_, sound_, speech_, host_};
+
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<EspeakEngine> espeak_;
+
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TForm3> form3_;
+    std::unique_ptr<TForm4> form4_;
+    std::unique_ptr<TForm5> form5_;
+    std::unique_ptr<TForm6> form6_;
+    std::unique_ptr<TAboutbox> aboutbox_;
+};
+
+}  // namespace tarvika

@@ -1,0 +1,13 @@
+#include "app/application.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication qt(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tarvika"));
+    tarvika::Application application;
+    application.createWindows();
+    application.mainWindow().show();
+    return QApplication::exec();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "app/main_menu.h"
+#include "host/host.h"
+#include "runtime/runtime.h"
+#include "speech/speech.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarvika {
+
+struct AppState {
+    int languagebase = 1000;
+    bool programstarted = false;
+};
+
+// The parts of the process the frame drives.
+struct FrameServices {
+    Host& host;
+    AppState& app;
+    RuntimeState& runtimeState;
+    Runtime& runtime;
+    SpeechState& speech;
+    EngineBinding& engine;
+    SoundState& sound;
+};
+
+// What the window system does for the frame.
+struct FrameShell {
+    std::function<void()> menuChanged;          // mirror MainMenu into the real menu
+    std::function<void()> closeMainWindow;      // runs the closing steps
+    std::function<void()> releaseSound;         // release the audio objects (errors ignored)
+    std::function<void()> terminate;            // end the process at once
+};
+
+// The main window's start-up, Start, Exit and closing steps, free of any window system.
+class MainFrame {
+public:
+    MainFrame(FrameServices services, FrameShell shell, std::function<void()> program);
+    ~MainFrame();
+
+    // Start-up steps; `setupEngine` prepares the speech engine (its failures are ignored).
+    // Returns the window caption. An error ends the sequence and is shown in the error box.
+    std::string FormCreate(const std::string& executablePath, const std::function<void()>& setupEngine);
+
+    void StartsubmenuClick();
+    void exitsubmenuClick();
+    void FormClose();
+
+    // True from step 1 of Start until its last step.
+    bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
+
+    MainMenu& menu() { return menu_; }
+    std::string message(int number) const;
+
+private:
+    void setRunItemsEnabled(bool enabled);
+    void openDatafile();
+    void closeDatafile();
+
+    FrameServices s_;
+    FrameShell shell_;
+    std::function<void()> program_;
+    MainMenu menu_;
+    std::FILE* datafile_ = nullptr;
+};
+
+// Runs a command; an error that leaves it is shown in the application's error box.
+void runReportingErrors(Host& host, const std::function<void()>& command);
+
+}  // namespace tarvika

@@ -1,0 +1,141 @@
+#include "app/tform1.h"
+
+#include "app/qt_text.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QMenuBar>
+
+#include <cstdlib>
+
+namespace tarvika {
+
+
+TForm1::TForm1(Wiring wiring) : wiring_(std::move(wiring))
+{
+    setObjectName("Form1");
+    resize(500, 350);
+
+    printmemo_ = new QPlainTextEdit(this);
+    printmemo_->setObjectName("printmemo");
+    printmemo_->setReadOnly(true);
+    printmemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    printmemo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setCentralWidget(printmemo_);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName("Timer");
+    timer_->setSingleShot(true);
+
+    FrameShell shell;
+    shell.menuChanged = [this] { mirrorMenu(); };
+    shell.closeMainWindow = [this] { close(); };
+    shell.releaseSound = [this] {
+        if (wiring_.releaseSound) wiring_.releaseSound();
+    };
+    shell.terminate = [] { std::_Exit(0); };
+    frame_ = std::make_unique<MainFrame>(wiring_.services, std::move(shell), wiring_.program);
+
+    wiring_.services.runtimeState.screen.setObserver([this] { showScreen(); });
+    buildMenu();
+    const std::string caption =
+        frame_->FormCreate(QCoreApplication::applicationFilePath().toStdString(), wiring_.setupEngine);
+    setWindowTitle(toQt(caption));
+    showScreen();
+}
+
+TForm1::~TForm1()
+{
+    wiring_.services.runtimeState.screen.setObserver(nullptr);
+}
+
+QAction* TForm1::addItem(QMenu* menu, MenuItem item, int message, const char* suffix, const QKeySequence& shortcut)
+{
+    auto* action = menu->addAction(toQt(frame_->message(message) + suffix));
+    action->setShortcut(shortcut);
+    actions_[static_cast<std::size_t>(item)] = action;
+    return action;
+}
+
+void TForm1::buildMenu()
+{
+    QMenu* program = menuBar()->addMenu(toQt(frame_->message(2)));
+    actions_[static_cast<std::size_t>(MenuItem::Programmenu)] = program->menuAction();
+    addItem(program, MenuItem::Startsubmenu, 3, "", QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(program, MenuItem::exitsubmenu, 33, "", {});
+
+    QMenu* settings = menuBar()->addMenu(toQt(frame_->message(4)));
+    actions_[static_cast<std::size_t>(MenuItem::settingsmenu)] = settings->menuAction();
+    addItem(settings, MenuItem::braillekeyboarditem, 46, "", QKeySequence(Qt::CTRL | Qt::Key_B));
+    addItem(settings, MenuItem::soundssubmenu, 20, "...", QKeySequence(Qt::CTRL | Qt::Key_D));
+    addItem(settings, MenuItem::Voicesubmenu, 38, "...", QKeySequence(Qt::CTRL | Qt::Key_H));
+    addItem(settings, MenuItem::usesapi5submenu, 27, "", QKeySequence(Qt::CTRL | Qt::Key_P));
+    addItem(settings, MenuItem::environmentsubmenu, 5, "...", QKeySequence(Qt::CTRL | Qt::Key_E));
+
+    QMenu* help = menuBar()->addMenu(toQt(frame_->message(34)));
+    actions_[static_cast<std::size_t>(MenuItem::helpmenu)] = help->menuAction();
+    addItem(help, MenuItem::aboutsubmenu, 35, "", {});
+
+    // Check items show a radio mark; each stands alone, and only the program sets its mark.
+    for (MenuItem item : {MenuItem::braillekeyboarditem, MenuItem::usesapi5submenu}) {
+        QAction* a = action(item);
+        auto* group = new QActionGroup(this);
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this] { mirrorMenu(); });
+    }
+
+    connect(action(MenuItem::Startsubmenu), &QAction::triggered, this, [this] { StartsubmenuClick(); });
+    connect(action(MenuItem::exitsubmenu), &QAction::triggered, this, [this] { exitsubmenuClick(); });
+    connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] { aboutsubmenuClick(); });
+    mirrorMenu();
+}
+
+void TForm1::mirrorMenu()
+{
+    const MainMenu& menu = frame_->menu();
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (!actions_[i]) continue;
+        actions_[i]->setEnabled(menu.items[i].enabled);
+        if (actions_[i]->isCheckable()) actions_[i]->setChecked(menu.items[i].checked);
+    }
+}
+
+void TForm1::showScreen()
+{
+    const TextScreen& screen = wiring_.services.runtimeState.screen;
+    QStringList lines;
+    for (int row = 0; row < TextScreen::kRows; ++row) lines << toQt(screen.line(row));
+    printmemo_->setPlainText(lines.join('\n'));
+}
+
+void TForm1::StartsubmenuClick()
+{
+    runReportingErrors(wiring_.services.host, [this] { frame_->StartsubmenuClick(); });
+}
+
+void TForm1::exitsubmenuClick()
+{
+    runReportingErrors(wiring_.services.host, [this] { frame_->exitsubmenuClick(); });
+}
+
+void TForm1::aboutsubmenuClick()
+{
+    runReportingErrors(wiring_.services.host, [this] {
+        if (wiring_.showAbout) wiring_.showAbout();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!closing_) {
+        closing_ = true;
+        frame_->FormClose();
+    }
+    event->accept();
+}
+
+}  // namespace tarvika

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace tarvika {
+
+// The main window: the 24-line screen and the menu.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Wiring {
+        FrameServices services;
+        std::function<void()> program;
+        std::function<void()> setupEngine;
+        std::function<void()> releaseSound;
+        std::function<void()> showAbout;
+    };
+
+    explicit TForm1(Wiring wiring);
+    ~TForm1() override;
+
+    MainFrame& frame() { return *frame_; }
+    QPlainTextEdit* printmemo() const { return printmemo_; }
+    QAction* action(MenuItem item) const { return actions_[static_cast<std::size_t>(item)]; }
+    QTimer* Timer() const { return timer_; }
+
+    void StartsubmenuClick();
+    void exitsubmenuClick();
+    void aboutsubmenuClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void mirrorMenu();
+    void showScreen();
+    QAction* addItem(QMenu* menu, MenuItem item, int message, const char* suffix, const QKeySequence& shortcut);
+
+    Wiring wiring_;
+    std::unique_ptr<MainFrame> frame_;
+    QPlainTextEdit* printmemo_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::array<QAction*, static_cast<std::size_t>(MenuItem::Count)> actions_{};
+    bool closing_ = false;
+};
+
+}  // namespace tarvika

@@ -1,0 +1,13 @@
+#include "app/window_caption.h"
+
+namespace tarvika {
+
+std::string windowCaption(const std::string& executablePath, const std::string& title)
+{
+    std::string path = executablePath.substr(0, executablePath.find('.'));
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos) path.erase(0, slash + 1);
+    return path + " - " + title;
+}
+
+}  // namespace tarvika

@@ -1,0 +1,81 @@
+#include "host/qt_host.h"
+
+#include "host/qt_text.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace tarvika {
+
+
+void QtHost::processEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtHost::waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void QtHost::post(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void QtHost::sleepMs(int ms)
+{
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+LocalTime QtHost::localTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return {parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+std::uint32_t QtHost::performanceCounter()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const auto ticks = static_cast<std::uint64_t>(ts.tv_sec) * 1000000000u + static_cast<std::uint64_t>(ts.tv_nsec);
+    return static_cast<std::uint32_t>(ticks);
+}
+
+std::int64_t QtHost::monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+char QtHost::decimalSeparator()
+{
+    const std::string point = utf8ToCp1250(QLocale::system().decimalPoint().toStdString());
+    return point.size() == 1 ? point[0] : '.';
+}
+
+void QtHost::showError(const std::string& cp1250Text)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), toQt(cp1250Text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void QtHost::showMessage(const std::string& cp1250Text)
+{
+    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), toQt(cp1250Text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+}  // namespace tarvika

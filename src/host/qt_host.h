@@ -1,0 +1,26 @@
+#pragma once
+
+#include "host/host.h"
+
+#include <QObject>
+
+namespace tarvika {
+
+// The host on Qt's event loop: waits sleep in the loop until an event arrives.
+class QtHost final : public Host {
+public:
+    void processEvents() override;
+    void waitForEvents() override;
+    void post(std::function<void()> fn) override;
+    void sleepMs(int ms) override;
+
+    LocalTime localTime() override;
+    std::uint32_t performanceCounter() override;
+    std::int64_t monotonicMs() override;
+    char decimalSeparator() override;
+
+    void showError(const std::string& cp1250Text) override;
+    void showMessage(const std::string& cp1250Text) override;
+};
+
+}  // namespace tarvika

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tarvika {
+
+// The program's 64 KiB memory, kept in ram.dat from one start to the next.
+class RamImage {
+public:
+    static constexpr std::size_t kSize = 65536;
+
+    void basicpoke(double address, double value);
+    std::uint8_t basicpeek(double address) const;
+    void clear() { bytes_.fill(0); }
+
+    // Loads up to 64 KiB from `path` when it exists; throws IoError when it cannot be read.
+    void loadramimage(const std::string& path = "ram.dat");
+    // Replaces `path` atomically: a temporary file beside it is written, flushed and renamed over it.
+    // Throws IoError and leaves the old file whole when that fails.
+    void saveramimage(const std::string& path = "ram.dat") const;
+
+    const std::array<std::uint8_t, kSize>& bytes() const { return bytes_; }
+
+private:
+    std::array<std::uint8_t, kSize> bytes_{};
+};
+
+}  // namespace tarvika

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tarvika {
+
+// The cursor of the text screen: column 0..80 (80 stands just past the last character), row 0..23.
+class tscrcursor {
+public:
+    std::uint8_t getcolumn() const { return column_; }
+    std::uint8_t getrow() const { return row_; }
+    void setcolumn(std::uint8_t column) { column_ = column; }
+    void setrow(std::uint8_t row) { row_ = row; }
+
+private:
+    std::uint8_t column_ = 0;
+    std::uint8_t row_ = 0;
+};
+
+// 24 lines of Windows-1250 text; a line is empty or exactly 80 characters once written.
+class TextScreen {
+public:
+    static constexpr int kRows = 24;
+    static constexpr int kColumns = 80;
+
+    const std::string& line(int row) const { return lines_.at(static_cast<std::size_t>(row)); }
+    void putLine(int row, std::string text);
+    // Scroll up by one line: line 0 is lost, an empty line appears at the bottom.
+    void scroll();
+    void clear();
+
+    // Called after every change, so a display can follow.
+    void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+private:
+    void changed();
+
+    std::array<std::string, kRows> lines_{};
+    std::function<void()> observer_;
+};
+
+// Write `text` at the cursor and apply the layout `printmode` (0 new line, 2 next 8-column zone,
+// anything else stays after the text). Long texts wrap; output past the last row scrolls.
+void writescreen(TextScreen& screen, tscrcursor& cursor, std::uint8_t printmode, const std::string& text);
+
+}  // namespace tarvika

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "host/host.h"
+#include "speech/engine_binding.h"
+#include "speech/speech_state.h"
+#include "speech/system_voice.h"
+
+#include <string>
+
+namespace tarvika {
+
+// StartStream and EndStream of the system voice drive sapi5speaking.
+class Voice5Events final : public SystemVoiceListener {
+public:
+    explicit Voice5Events(SpeechState& state) : state_(state) {}
+    void StartStream() override { state_.sapi5speaking = true; }
+    void EndStream() override { state_.sapi5speaking = false; }
+
+private:
+    SpeechState& state_;
+};
+
+// Everything the system says goes through here, to the system voice or to the engine.
+class Speech {
+public:
+    Speech(SpeechState& state, Host& host, EngineBinding& engine);
+
+    // The system voice, once connected; until then the system-voice branch reports an error.
+    void connectSystemVoice(SystemVoice* voice);
+
+    // Speak and return when the text has been spoken or stopped; events keep flowing meanwhile.
+    void speaktext(const std::string& text);
+    // Start speaking and return at once.
+    void speakasync(const std::string& text);
+    // Silence the engine in use at once.
+    void stopspeech();
+
+    SpeechState& state() { return state_; }
+
+private:
+    SystemVoice& systemVoice();
+
+    SpeechState& state_;
+    Host& host_;
+    EngineBinding& engine_;
+    SystemVoice* systemVoice_ = nullptr;
+    Voice5Events voice5Events_;
+};
+
+}  // namespace tarvika

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvika {
+
+// Windows-1250 <-> UTF-8. Bytes undefined in Windows-1250 become U+FFFD;
+// characters without a Windows-1250 form become '?'.
+std::string cp1250ToUtf8(std::string_view cp1250);
+std::string utf8ToCp1250(std::string_view utf8);
+
+}  // namespace tarvika
