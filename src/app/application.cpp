@@ -1,8 +1,10 @@
 #include "app/application.h"
 
+#include <QCoreApplication>
+
 namespace tarvika {
 
-Application::Application() = default;
+Application::Application() : settings_(settingsPathFor(QCoreApplication::applicationFilePath().toStdString())) {}
 
 Application::~Application()
 {
@@ -42,17 +44,18 @@ void Application::releaseSound()
 void Application::createWindows()
 {
     TForm1::Wiring wiring{
-        FrameServices{host_, app_, runtimeState_, runtime_, speechState_, engine_, sound_},
+        FrameServices{host_, app_, runtimeState_, runtime_, speechState_, engine_, sound_, input_, settings_},
         [] {
             // The built-in program: nothing to run yet.
         },
         [this] { setupSpeechEngine(); },
         [this] { releaseSound(); },
         [this] { aboutbox_->exec(); },
+        [this] { form3_->environmentsubmenuClick(host_); },
     };
     form1_ = std::make_unique<TForm1>(std::move(wiring));
     form2_ = std::make_unique<TForm2>(app_.languagebase, form1_.get());
-    form3_ = std::make_unique<TForm3>(app_.languagebase, form1_.get());
+    form3_ = std::make_unique<TForm3>(app_, settings_, form1_.get());
     form4_ = std::make_unique<TForm4>(app_.languagebase, form1_.get());
     form5_ = std::make_unique<TForm5>(app_.languagebase, form1_.get());
     form6_ = std::make_unique<TForm6>(app_.languagebase, form1_.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_frame.h"
+#include "app/settings/settings.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "app/tform3.h"
@@ -36,6 +37,8 @@ private:
 
     QtHost host_;
     AppState app_;
+    Settings settings_;
+    InputState input_;
     RuntimeState runtimeState_;
     SoundState sound_;
     SpeechState speechState_;

@@ -45,6 +45,7 @@ std::string MainFrame::message(int number) const
 
 std::string MainFrame::FormCreate(const std::string& executablePath, const std::function<void()>& setupEngine)
 {
+    s_.app.languagebase = s_.settings.loadlanguage();
     const std::string caption = windowCaption(executablePath, message(1));
     runReportingErrors(s_.host, [&] {
         s_.runtimeState.screen.clear();
@@ -54,6 +55,7 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const std::
         s_.speech.engineready = false;
         s_.sound.tarvikasounds = true;
         s_.sound.sndvolume = 0;
+        s_.input.braillemode = false;
         s_.app.programstarted = false;
 
         try {
@@ -62,14 +64,14 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const std::
             // Without an engine the program runs silent.
         }
 
-        // Without a settings file speech is allowed exactly when the engine could be set up.
-        s_.speech.voiceallowed = s_.engine.available();
+        s_.settings.loadgeneralsettings(s_.speech, s_.sound, s_.input, menu_, s_.engine.available());
+        mirrorMenu();
 
         const bool sapi5 = menu_[MenuItem::usesapi5submenu].checked;
         s_.speech.usesapi5 = sapi5;
         s_.speech.engineready = sapi5;
         menu_[MenuItem::Voicesubmenu].enabled = s_.speech.voiceallowed && !sapi5;
-        if (shell_.menuChanged) shell_.menuChanged();
+        mirrorMenu();
 
         s_.runtimeState.ramimage.clear();
         s_.runtimeState.ramimage.loadramimage();
@@ -77,10 +79,15 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const std::
     return caption;
 }
 
+void MainFrame::mirrorMenu()
+{
+    if (shell_.menuChanged) shell_.menuChanged();
+}
+
 void MainFrame::setRunItemsEnabled(bool enabled)
 {
     for (MenuItem item : kRunLockedItems) menu_[item].enabled = enabled;
-    if (shell_.menuChanged) shell_.menuChanged();
+    mirrorMenu();
 }
 
 void MainFrame::openDatafile()

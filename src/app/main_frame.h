@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_menu.h"
+#include "app/settings/settings.h"
 #include "host/host.h"
 #include "runtime/runtime.h"
 #include "speech/speech.h"
@@ -26,6 +27,8 @@ struct FrameServices {
     SpeechState& speech;
     EngineBinding& engine;
     SoundState& sound;
+    InputState& input;
+    const Settings& settings;
 };
 
 // What the window system does for the frame.
@@ -57,6 +60,7 @@ public:
     std::string message(int number) const;
 
 private:
+    void mirrorMenu();
     void setRunItemsEnabled(bool enabled);
     void openDatafile();
     void closeDatafile();

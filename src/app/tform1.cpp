@@ -91,6 +91,7 @@ void TForm1::buildMenu()
     connect(action(MenuItem::Startsubmenu), &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(action(MenuItem::exitsubmenu), &QAction::triggered, this, [this] { exitsubmenuClick(); });
     connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] { aboutsubmenuClick(); });
+    connect(action(MenuItem::environmentsubmenu), &QAction::triggered, this, [this] { environmentsubmenuClick(); });
     mirrorMenu();
 }
 
@@ -126,6 +127,13 @@ void TForm1::aboutsubmenuClick()
 {
     runReportingErrors(wiring_.services.host, [this] {
         if (wiring_.showAbout) wiring_.showAbout();
+    });
+}
+
+void TForm1::environmentsubmenuClick()
+{
+    runReportingErrors(wiring_.services.host, [this] {
+        if (wiring_.showEnvironment) wiring_.showEnvironment();
     });
 }
 

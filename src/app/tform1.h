@@ -23,6 +23,7 @@ public:
         std::function<void()> setupEngine;
         std::function<void()> releaseSound;
         std::function<void()> showAbout;
+        std::function<void()> showEnvironment;
     };
 
     explicit TForm1(Wiring wiring);
@@ -36,6 +37,7 @@ public:
     void StartsubmenuClick();
     void exitsubmenuClick();
     void aboutsubmenuClick();
+    void environmentsubmenuClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "runtime/ram_image.h"
 
+#include "host/file_access.h"
+
 #include "runtime/basic_functions.h"
 #include "runtime/io_error.h"
 
@@ -93,7 +95,7 @@ void RamImage::loadramimage(const std::string& path)
 void RamImage::saveramimage(const std::string& path) const
 {
     // A read-only ram.dat stays refused even though a rename could replace it.
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) throw IoError(errno);
+    if (isWriteProtected(path)) throw IoError(EACCES);
 
     std::string temporary = path + ".XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));

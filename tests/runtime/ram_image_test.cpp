@@ -111,7 +111,6 @@ TEST_F(RamImageFile, SaveRoundTripsAndLeavesNoTemporaryFile)
 
 TEST_F(RamImageFile, RefusedSaveKeepsTheOldFileWhole)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     writeFile(65536, 3);
     image.basicpoke(0, 99);
 

@@ -1,0 +1,77 @@
+#include "app/settings/settings.h"
+
+namespace tarvika {
+
+namespace {
+
+constexpr const char* kEnvironment = "environment";
+constexpr const char* kVoiceLower = "voice";
+constexpr const char* kVoice = "Voice";
+constexpr const char* kSounds = "sounds";
+constexpr const char* kKeyboard = "keyboard";
+
+}  // namespace
+
+int Settings::loadlanguage() const
+{
+    return file_.readInteger(kEnvironment, "language", 1000);
+}
+
+void Settings::savelanguage(int languagebase) const
+{
+    file_.writeInteger(kEnvironment, "language", languagebase);
+}
+
+void Settings::loadgeneralsettings(SpeechState& speech, SoundState& sound, InputState& input, MainMenu& menu,
+                                   bool engineAvailable) const
+{
+    if (!file_.exists()) {
+        speech.voiceallowed = engineAvailable;
+        file_.writeBool(kVoiceLower, "voiceallowed", speech.voiceallowed);
+        return;
+    }
+    speech.voiceallowed = file_.readBool(kVoiceLower, "voiceallowed", true);
+    sound.tarvikasounds = file_.readBool(kSounds, "tarvikasounds", true);
+    sound.sndvolume = file_.readInteger(kSounds, "sndvolume", 0);
+    input.braillemode = file_.readBool(kKeyboard, "braillekeys", false);
+    menu[MenuItem::usesapi5submenu].checked = file_.readBool(kVoice, "sapi5", false);
+    menu[MenuItem::braillekeyboarditem].checked = input.braillemode;
+}
+
+void Settings::savegeneralsettings(const SpeechState& speech, const SoundState& sound, const InputState& input) const
+{
+    file_.writeBool(kVoiceLower, "voiceallowed", speech.voiceallowed);
+    file_.writeBool(kSounds, "tarvikasounds", sound.tarvikasounds);
+    file_.writeInteger(kSounds, "sndvolume", sound.sndvolume);
+    file_.writeBool(kKeyboard, "braillekeys", input.braillemode);
+}
+
+VoiceSettings Settings::readVoiceSettings() const
+{
+    VoiceSettings voice;
+    voice.person = file_.readText(kVoice, "person", "");
+    voice.pitch = file_.readInteger(kVoice, "pitch", 0);
+    voice.speed = file_.readInteger(kVoice, "speed", 0);
+    voice.volume = file_.readInteger(kVoice, "volume", 255);
+    return voice;
+}
+
+void Settings::writeVoiceSettings(const VoiceSettings& voice) const
+{
+    file_.writeText(kVoice, "person", voice.person);
+    file_.writeInteger(kVoice, "pitch", voice.pitch);
+    file_.writeInteger(kVoice, "speed", voice.speed);
+    file_.writeInteger(kVoice, "volume", voice.volume);
+}
+
+bool Settings::readVoiceAllowed() const
+{
+    return file_.readBool(kVoiceLower, "voiceallowed", true);
+}
+
+void Settings::writeUseSystemVoice(bool on) const
+{
+    file_.writeBool(kVoice, "SAPI5", on);
+}
+
+}  // namespace tarvika

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/main_menu.h"
+#include "app/settings/ini_file.h"
+#include "input/input_state.h"
+#include "sound/sound_state.h"
+#include "speech/speech_state.h"
+
+#include <string>
+
+namespace tarvika {
+
+// The stored voice of the engine: name and attribute positions.
+struct VoiceSettings {
+    std::string person;
+    std::int32_t pitch = 0;
+    std::int32_t speed = 0;
+    std::int32_t volume = 255;
+};
+
+// The operations through which the program reads and writes its settings file.
+class Settings {
+public:
+    explicit Settings(std::string path) : file_(std::move(path)) {}
+
+    const IniFile& file() const { return file_; }
+
+    int loadlanguage() const;
+    void savelanguage(int languagebase) const;
+
+    // With a file: reads the switches and the two check marks. Without one: voice output is allowed
+    // exactly when the engine is available, and that one key creates the file.
+    void loadgeneralsettings(SpeechState& speech, SoundState& sound, InputState& input, MainMenu& menu,
+                             bool engineAvailable) const;
+    void savegeneralsettings(const SpeechState& speech, const SoundState& sound, const InputState& input) const;
+
+    VoiceSettings readVoiceSettings() const;
+    void writeVoiceSettings(const VoiceSettings& voice) const;
+    // Read when the voice dialog is created.
+    bool readVoiceAllowed() const;
+    void writeUseSystemVoice(bool on) const;
+
+private:
+    IniFile file_;
+};
+
+}  // namespace tarvika

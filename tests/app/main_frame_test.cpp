@@ -1,0 +1,216 @@
+#include "app/main_frame.h"
+#include "app/window_caption.h"
+#include "fake_engines.h"
+#include "runtime/basic_error.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace tarvika {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowCaption, TakesTheNameBeforeTheFirstDot)
+{
+    const struct {
+        const char* path;
+        const char* caption;
+    } cases[] = {
+        {"/usr/bin/basic.exe", "basic - T"},
+        {"/opt/app/tarvika", "tarvika - T"},
+        {"/home/user.name/apps/tarvika", "user - T"},
+        {"/tmp/a.b/c.d/tarvika", "a - T"},
+        {"tarvika", "tarvika - T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(windowCaption(c.path, "T"), c.caption) << c.path;
+}
+
+// Runs the frame in a folder of its own, with a fake engine on simulated time.
+struct FrameFixture : ::testing::Test {
+    FrameFixture()
+    {
+        folder = fs::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        previous = fs::current_path();
+        fs::current_path(folder);
+    }
+    ~FrameFixture() override
+    {
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+
+    MainFrame& frame()
+    {
+        if (!frame_) {
+            FrameShell shell;
+            shell.closeMainWindow = [this] {
+                ++closes;
+                frame_->FormClose();
+            };
+            shell.releaseSound = [this] { ++releases; };
+            shell.terminate = [this] { ++terminations; };
+            frame_ = std::make_unique<MainFrame>(
+                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings}, shell, [this] {
+                    ++runs;
+                    if (program) program();
+                });
+        }
+        return *frame_;
+    }
+
+    void create()
+    {
+        frame().FormCreate("/opt/tarvika", [this] { binding.setup(engineAvailable ? &engine : nullptr); });
+    }
+
+    fs::path folder, previous;
+    SimHost host;
+    test::FakeEngine engine{host};
+    bool engineAvailable = true;
+    AppState app;
+    RuntimeState runtimeState;
+    SoundState sound;
+    SpeechState speechState;
+    EngineBinding binding{speechState};
+    Speech speech{speechState, host, binding};
+    Runtime runtime{runtimeState, sound, speech, host};
+    InputState input;
+    Settings settings{"tarvika.ini"};
+    std::function<void()> program;
+    int runs = 0, closes = 0, releases = 0, terminations = 0;
+    std::unique_ptr<MainFrame> frame_;
+};
+
+TEST_F(FrameFixture, StartUpWithoutSettingsAllowsVoiceExactlyWhenTheEngineIsThere)
+{
+    for (bool available : {true, false}) {
+        engineAvailable = available;
+        frame_.reset();
+        create();
+        EXPECT_EQ(speechState.voiceallowed, available);
+        EXPECT_FALSE(speechState.usesapi5);
+        EXPECT_FALSE(speechState.engineready);
+        EXPECT_EQ(frame().menu()[MenuItem::Voicesubmenu].enabled, available);
+    }
+}
+
+TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)
+{
+    create();
+    program = [this] {
+        EXPECT_TRUE(frame().running());
+        for (MenuItem item : {MenuItem::Startsubmenu, MenuItem::soundssubmenu, MenuItem::environmentsubmenu,
+                              MenuItem::Voicesubmenu, MenuItem::usesapi5submenu, MenuItem::helpmenu})
+            EXPECT_FALSE(frame().menu()[item].enabled);
+        for (MenuItem item : {MenuItem::Programmenu, MenuItem::exitsubmenu, MenuItem::settingsmenu,
+                              MenuItem::braillekeyboarditem})
+            EXPECT_TRUE(frame().menu()[item].enabled);
+        EXPECT_TRUE(app.programstarted);
+        runtime.printtext("game", 0);
+    };
+    frame().StartsubmenuClick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(frame().running());
+    EXPECT_TRUE(frame().menu()[MenuItem::helpmenu].enabled);
+    EXPECT_EQ(engine.selectedVoice, 0);
+    EXPECT_TRUE(speechState.engineready);
+    EXPECT_EQ(engine.texts, (std::vector<std::string>{"game", "hotovo"}));
+    EXPECT_EQ(runtimeState.screen.line(1).substr(0, 6), "hotovo");
+    EXPECT_EQ(host.now(), 100) << "both texts were spoken to their end";
+
+    // A second run continues below the first.
+    program = nullptr;
+    frame().StartsubmenuClick();
+    EXPECT_EQ(runtimeState.screen.line(2).substr(0, 6), "hotovo");
+}
+
+TEST_F(FrameFixture, ReadyComesInTheCurrentLanguage)
+{
+    create();
+    app.languagebase = 2000;
+    frame().StartsubmenuClick();
+    EXPECT_EQ(runtimeState.screen.line(0).substr(0, 5), "ready");
+}
+
+TEST_F(FrameFixture, ErrorInARunLeavesTheItemsDisabledButExitWorks)
+{
+    create();
+    program = [] { throw BasicError("'$G' is not a valid integer value"); };
+    runReportingErrors(host, [this] { frame().StartsubmenuClick(); });
+    ASSERT_EQ(host.errors(), std::vector<std::string>{"'$G' is not a valid integer value"});
+    EXPECT_TRUE(frame().running());
+    EXPECT_TRUE(runtimeState.screen.line(0).empty()) << "no ready after an error";
+
+    frame().exitsubmenuClick();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(fs::exists("ram.dat"));
+}
+
+TEST_F(FrameFixture, ExitWhileIdleSavesAndClosesTheWindow)
+{
+    create();
+    runtime.basicpoke(262, 5);
+    frame().exitsubmenuClick();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(fs::file_size("ram.dat"), 65536u);
+
+    RamImage saved;
+    saved.loadramimage();
+    EXPECT_EQ(saved.basicpeek(262), 5);
+}
+
+TEST_F(FrameFixture, ClosingDuringARunSavesAndEndsAtOnce)
+{
+    create();
+    program = [this] { frame().FormClose(); };
+    frame().StartsubmenuClick();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(fs::exists("ram.dat"));
+}
+
+TEST_F(FrameFixture, StartUpLoadsTheMemoryImage)
+{
+    {
+        std::ofstream out("ram.dat", std::ios::binary);
+        out << "\x01\x02\x03";
+    }
+    create();
+    EXPECT_EQ(runtime.basicpeek(2), 3);
+}
+
+TEST_F(FrameFixture, UnreadableMemoryImageIsReportedAndStartUpGoesOn)
+{
+    fs::create_directory("ram.dat");
+    create();
+    EXPECT_EQ(host.errors().size(), 1u);
+    EXPECT_TRUE(speechState.voiceallowed) << "steps before the failing one took effect";
+}
+
+TEST_F(FrameFixture, DataFileIsHeldOpenDuringTheRun)
+{
+    create();
+    { std::ofstream("data.dta") << "data"; }
+    program = [] {
+        int open = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code ignored;
+            if (fs::read_symlink(entry, ignored).filename() == "data.dta") ++open;
+        }
+        EXPECT_EQ(open, 1);
+    };
+    frame().StartsubmenuClick();
+    EXPECT_FALSE(frame().running());
+}
+
+}  // namespace
+}  // namespace tarvika

@@ -1,0 +1,154 @@
+#include "app/taboutbox.h"
+#include "app/tform1.h"
+#include "fake_engines.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+namespace tarvika {
+
+class TForm1Test : public QObject {
+    Q_OBJECT
+
+    struct World {
+        SimHost host;
+        test::FakeEngine engine{host};
+        AppState app;
+        RuntimeState runtimeState;
+        SoundState sound;
+        SpeechState speechState;
+        EngineBinding binding{speechState};
+        Speech speech{speechState, host, binding};
+        Runtime runtime{runtimeState, sound, speech, host};
+        InputState input;
+        Settings settings{(QDir::tempPath() + "/tform1_test.ini").toStdString()};
+        std::function<void()> program;
+
+        std::unique_ptr<TForm1> makeWindow()
+        {
+            return std::make_unique<TForm1>(TForm1::Wiring{
+                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings},
+                [this] {
+                    if (program) program();
+                },
+                [this] { binding.setup(&engine); },
+                [] {},
+                [] {},
+            });
+        }
+    };
+
+    static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+private slots:
+    void initTestCase() { QDir::setCurrent(QDir::tempPath()); }
+    void init() { QFile::remove(QDir::tempPath() + "/tform1_test.ini"); }
+
+    void captionsMenuAndScreen()
+    {
+        World world;
+        auto window = world.makeWindow();
+        QCOMPARE(window->windowTitle(), QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+                                            text(" - Překladač Tarvika Basicu"));
+        QCOMPARE(window->size(), QSize(500, 350));
+
+        const struct {
+            MenuItem item;
+            const char* caption;
+            QKeySequence shortcut;
+        } items[] = {
+            {MenuItem::Programmenu, "&Program", {}},
+            {MenuItem::Startsubmenu, "&Spustit", QKeySequence("Ctrl+S")},
+            {MenuItem::exitsubmenu, "Kon&ec", {}},
+            {MenuItem::settingsmenu, "Na&stavení", {}},
+            {MenuItem::braillekeyboarditem, "&Braillská klávesnice", QKeySequence("Ctrl+B")},
+            {MenuItem::soundssubmenu, "&Zvuky...", QKeySequence("Ctrl+D")},
+            {MenuItem::Voicesubmenu, "&Hlas...", QKeySequence("Ctrl+H")},
+            {MenuItem::usesapi5submenu, "Používat hlas SA&PI5", QKeySequence("Ctrl+P")},
+            {MenuItem::environmentsubmenu, "Prostř&edí...", QKeySequence("Ctrl+E")},
+            {MenuItem::helpmenu, "Ná&pověda", {}},
+            {MenuItem::aboutsubmenu, "O progr&amu", {}},
+        };
+        for (const auto& item : items) {
+            QCOMPARE(window->action(item.item)->text(), text(item.caption));
+            QCOMPARE(window->action(item.item)->shortcut(), item.shortcut);
+        }
+        QVERIFY(window->action(MenuItem::braillekeyboarditem)->isCheckable());
+        QVERIFY(window->action(MenuItem::usesapi5submenu)->isCheckable());
+
+        QVERIFY(window->printmemo()->isReadOnly());
+        QCOMPARE(window->printmemo()->document()->blockCount(), 24);
+        QVERIFY(!window->Timer()->isActive());
+    }
+
+    void englishMenu()
+    {
+        World world;
+        world.settings.savelanguage(2000);
+        auto window = world.makeWindow();
+        QCOMPARE(window->action(MenuItem::Programmenu)->text(), text("&Program"));
+        QCOMPARE(window->action(MenuItem::Startsubmenu)->text(), text("&Start"));
+        QCOMPARE(window->action(MenuItem::exitsubmenu)->text(), text("&Exit"));
+    }
+
+    void languageWithoutBlockGivesEmptyCaptions()
+    {
+        World world;
+        world.settings.savelanguage(4000);
+        auto window = world.makeWindow();
+        QCOMPARE(window->action(MenuItem::Startsubmenu)->text(), QString());
+        QVERIFY(window->windowTitle().endsWith(" - "));
+    }
+
+    void startDisablesTheRunItemsAndShowsReady()
+    {
+        World world;
+        auto window = world.makeWindow();
+        bool checked = false;
+        world.program = [&] {
+            QVERIFY(!window->action(MenuItem::Startsubmenu)->isEnabled());
+            QVERIFY(!window->action(MenuItem::helpmenu)->isEnabled());
+            QVERIFY(window->action(MenuItem::exitsubmenu)->isEnabled());
+            world.runtime.printtext("Vitaj", 0);
+            checked = true;
+        };
+        window->action(MenuItem::Startsubmenu)->trigger();
+        QVERIFY(checked);
+        QVERIFY(window->action(MenuItem::Startsubmenu)->isEnabled());
+        const QStringList lines = window->printmemo()->toPlainText().split('\n');
+        QCOMPARE(lines.size(), 24);
+        QVERIFY(lines[0].startsWith("Vitaj"));
+        QVERIFY(lines[1].startsWith("hotovo"));
+        QCOMPARE(lines[1].size(), 80);
+    }
+
+    void checkItemsChangeOnlyWhenTheProgramSaysSo()
+    {
+        World world;
+        auto window = world.makeWindow();
+        QAction* braille = window->action(MenuItem::braillekeyboarditem);
+        braille->trigger();
+        QVERIFY(!braille->isChecked());
+        window->frame().menu()[MenuItem::braillekeyboarditem].checked = true;
+        braille->trigger();
+        QVERIFY(braille->isChecked());
+    }
+
+    void aboutBox()
+    {
+        TAboutbox box(2000);
+        QCOMPARE(box.windowTitle(), text("About"));
+        QCOMPARE(box.ProductName->text(), text("Tarvika Basic Interpreter"));
+        QCOMPARE(box.Version->text(), text("version 1.7"));
+        QVERIFY(box.Comments->text().isEmpty());
+        QCOMPARE(box.OKButton->text(), text("&OK"));
+        QVERIFY(box.OKButton->isDefault());
+        QCOMPARE(box.size(), QSize(298, 213));
+    }
+};
+
+}  // namespace tarvika
+
+QTEST_MAIN(tarvika::TForm1Test)
+#include "tform1_test.moc"
