@@ -47,6 +47,7 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const std::
 {
     s_.app.languagebase = s_.settings.loadlanguage();
     const std::string caption = windowCaption(executablePath, message(1));
+    if (shell_.setCaptions) shell_.setCaptions();
     runReportingErrors(s_.host, [&] {
         s_.runtimeState.screen.clear();
 

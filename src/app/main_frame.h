@@ -34,6 +34,7 @@ struct FrameServices {
 // What the window system does for the frame.
 struct FrameShell {
     std::function<void()> menuChanged;          // mirror MainMenu into the real menu
+    std::function<void()> setCaptions;          // menu captions in the current language
     std::function<void()> closeMainWindow;      // runs the closing steps
     std::function<void()> releaseSound;         // release the audio objects (errors ignored)
     std::function<void()> terminate;            // end the process at once

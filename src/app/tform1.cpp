@@ -31,6 +31,7 @@ TForm1::TForm1(Wiring wiring) : wiring_(std::move(wiring))
 
     FrameShell shell;
     shell.menuChanged = [this] { mirrorMenu(); };
+    shell.setCaptions = [this] { setCaptions(); };
     shell.closeMainWindow = [this] { close(); };
     shell.releaseSound = [this] {
         if (wiring_.releaseSound) wiring_.releaseSound();
@@ -51,9 +52,9 @@ TForm1::~TForm1()
     wiring_.services.runtimeState.screen.setObserver(nullptr);
 }
 
-QAction* TForm1::addItem(QMenu* menu, MenuItem item, int message, const char* suffix, const QKeySequence& shortcut)
+QAction* TForm1::addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut)
 {
-    auto* action = menu->addAction(toQt(frame_->message(message) + suffix));
+    auto* action = menu->addAction(QString());
     action->setShortcut(shortcut);
     actions_[static_cast<std::size_t>(item)] = action;
     return action;
@@ -61,22 +62,22 @@ QAction* TForm1::addItem(QMenu* menu, MenuItem item, int message, const char* su
 
 void TForm1::buildMenu()
 {
-    QMenu* program = menuBar()->addMenu(toQt(frame_->message(2)));
+    QMenu* program = menuBar()->addMenu(QString());
     actions_[static_cast<std::size_t>(MenuItem::Programmenu)] = program->menuAction();
-    addItem(program, MenuItem::Startsubmenu, 3, "", QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(program, MenuItem::exitsubmenu, 33, "", {});
+    addItem(program, MenuItem::Startsubmenu, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(program, MenuItem::exitsubmenu, {});
 
-    QMenu* settings = menuBar()->addMenu(toQt(frame_->message(4)));
+    QMenu* settings = menuBar()->addMenu(QString());
     actions_[static_cast<std::size_t>(MenuItem::settingsmenu)] = settings->menuAction();
-    addItem(settings, MenuItem::braillekeyboarditem, 46, "", QKeySequence(Qt::CTRL | Qt::Key_B));
-    addItem(settings, MenuItem::soundssubmenu, 20, "...", QKeySequence(Qt::CTRL | Qt::Key_D));
-    addItem(settings, MenuItem::Voicesubmenu, 38, "...", QKeySequence(Qt::CTRL | Qt::Key_H));
-    addItem(settings, MenuItem::usesapi5submenu, 27, "", QKeySequence(Qt::CTRL | Qt::Key_P));
-    addItem(settings, MenuItem::environmentsubmenu, 5, "...", QKeySequence(Qt::CTRL | Qt::Key_E));
+    addItem(settings, MenuItem::braillekeyboarditem, QKeySequence(Qt::CTRL | Qt::Key_B));
+    addItem(settings, MenuItem::soundssubmenu, QKeySequence(Qt::CTRL | Qt::Key_D));
+    addItem(settings, MenuItem::Voicesubmenu, QKeySequence(Qt::CTRL | Qt::Key_H));
+    addItem(settings, MenuItem::usesapi5submenu, QKeySequence(Qt::CTRL | Qt::Key_P));
+    addItem(settings, MenuItem::environmentsubmenu, QKeySequence(Qt::CTRL | Qt::Key_E));
 
-    QMenu* help = menuBar()->addMenu(toQt(frame_->message(34)));
+    QMenu* help = menuBar()->addMenu(QString());
     actions_[static_cast<std::size_t>(MenuItem::helpmenu)] = help->menuAction();
-    addItem(help, MenuItem::aboutsubmenu, 35, "", {});
+    addItem(help, MenuItem::aboutsubmenu, {});
 
     // Check items show a radio mark; each stands alone, and only the program sets its mark.
     for (MenuItem item : {MenuItem::braillekeyboarditem, MenuItem::usesapi5submenu}) {
@@ -93,6 +94,23 @@ void TForm1::buildMenu()
     connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] { aboutsubmenuClick(); });
     connect(action(MenuItem::environmentsubmenu), &QAction::triggered, this, [this] { environmentsubmenuClick(); });
     mirrorMenu();
+}
+
+void TForm1::setCaptions()
+{
+    const struct {
+        MenuItem item;
+        int message;
+        const char* suffix;
+    } captions[] = {
+        {MenuItem::Programmenu, 2, ""},         {MenuItem::Startsubmenu, 3, ""},
+        {MenuItem::exitsubmenu, 33, ""},        {MenuItem::settingsmenu, 4, ""},
+        {MenuItem::braillekeyboarditem, 46, ""}, {MenuItem::soundssubmenu, 20, "..."},
+        {MenuItem::Voicesubmenu, 38, "..."},    {MenuItem::usesapi5submenu, 27, ""},
+        {MenuItem::environmentsubmenu, 5, "..."}, {MenuItem::helpmenu, 34, ""},
+        {MenuItem::aboutsubmenu, 35, ""},
+    };
+    for (const auto& c : captions) action(c.item)->setText(toQt(frame_->message(c.message) + c.suffix));
 }
 
 void TForm1::mirrorMenu()

@@ -46,7 +46,8 @@ private:
     void buildMenu();
     void mirrorMenu();
     void showScreen();
-    QAction* addItem(QMenu* menu, MenuItem item, int message, const char* suffix, const QKeySequence& shortcut);
+    void setCaptions();
+    QAction* addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut);
 
     Wiring wiring_;
     std::unique_ptr<MainFrame> frame_;

@@ -35,6 +35,7 @@ class TForm1Test : public QObject {
                 [this] { binding.setup(&engine); },
                 [] {},
                 [] {},
+                [] {},
             });
         }
     };

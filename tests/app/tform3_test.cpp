@@ -1,0 +1,139 @@
+#include "app/tform3.h"
+#include "host/sim_host.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace tarvika {
+
+// Drives the environment dialog with keys while it runs modally.
+class TForm3Test : public QObject {
+    Q_OBJECT
+
+    QString iniPath() const { return QDir::tempPath() + "/tform3_test.ini"; }
+
+    // Runs the Environment command; `keys` are typed into the dialog once it is shown.
+    void runCommand(TForm3& dialog, SimHost& host, const std::function<void(TForm3&)>& keys)
+    {
+        QTimer::singleShot(0, &dialog, [&] {
+            QApplication::setActiveWindow(&dialog);
+            if (QTest::qWaitForWindowActive(&dialog)) keys(dialog);
+            // A failed check inside must not leave the dialog waiting.
+            if (dialog.isVisible()) dialog.reject();
+        });
+        dialog.environmentsubmenuClick(host);
+    }
+    static void key(TForm3& dialog, Qt::Key k)
+    {
+        QWidget* target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+        QTest::keyClick(target, k);
+    }
+    static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+private slots:
+    void init() { QFile::remove(iniPath()); }
+
+    void createdWithTheLanguagesAndCaptions()
+    {
+        AppState app;
+        Settings settings(iniPath().toStdString());
+        settings.savelanguage(3000);
+        TForm3 dialog(app, settings);
+        QCOMPARE(app.languagebase, 3000);
+        const auto buttons = dialog.languagebuttons->buttons();
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(buttons[0]->text(), text("Čeština"));
+        QCOMPARE(buttons[1]->text(), text("English"));
+        QCOMPARE(buttons[2]->text(), text("Slovenčina"));
+        QCOMPARE(dialog.itemIndex(), 0);
+        QCOMPARE(dialog.windowTitle(), text("Nastavenie prostredia"));
+        QCOMPARE(dialog.languagergroup->title(), text("&jazyk"));
+        QCOMPARE(dialog.okbitbtn->text(), text("&Ok"));
+        QCOMPARE(dialog.cancelbitbtn->text(), text("Zrušiť"));
+        QCOMPARE(dialog.size(), QSize(481, 315));
+    }
+
+    void pickingEnglishChangesCaptionsAtOnceAndOkStoresIt()
+    {
+        AppState app;
+        Settings settings(iniPath().toStdString());
+        TForm3 dialog(app, settings);
+        SimHost host;
+        runCommand(dialog, host, [](TForm3& d) {
+            QCOMPARE(d.itemIndex(), 0);
+            key(d, Qt::Key_Down);
+            QCOMPARE(d.itemIndex(), 1);
+            QCOMPARE(d.windowTitle(), text("environment settings"));
+            QCOMPARE(d.okbitbtn->text(), text("&OK"));
+            key(d, Qt::Key_Return);
+        });
+        QCOMPARE(app.languagebase, 2000);
+        QCOMPARE(settings.loadlanguage(), 2000);
+        QCOMPARE(host.messages().size(), std::size_t(1));
+        QCOMPARE(host.messages()[0], std::string("Your changes will be applied after you restart the program."));
+    }
+
+    void pickingEnglishThenCzechStoresCzechWithoutMessage()
+    {
+        AppState app;
+        Settings settings(iniPath().toStdString());
+        TForm3 dialog(app, settings);
+        SimHost host;
+        runCommand(dialog, host, [](TForm3& d) {
+            key(d, Qt::Key_Down);
+            key(d, Qt::Key_Up);
+            QCOMPARE(d.itemIndex(), 0);
+            key(d, Qt::Key_Return);
+        });
+        QCOMPARE(settings.loadlanguage(), 1000);
+        QVERIFY(QFile::exists(iniPath()));
+        QVERIFY(host.messages().empty());
+    }
+
+    void cancelWritesNothingButTheLanguageStaysPicked()
+    {
+        AppState app;
+        Settings settings(iniPath().toStdString());
+        TForm3 dialog(app, settings);
+        SimHost host;
+        runCommand(dialog, host, [](TForm3& d) {
+            key(d, Qt::Key_Down);
+            key(d, Qt::Key_Escape);
+        });
+        QCOMPARE(app.languagebase, 2000);
+        QVERIFY(!QFile::exists(iniPath()));
+        QVERIFY(host.messages().empty());
+    }
+
+    void commandSelectsTheCurrentLanguageWithTheIndexRule()
+    {
+        const struct {
+            int base;
+            int index;
+        } cases[] = {{3000, 2}, {2500, 1}, {9000, 2}, {500, -1}};
+        for (const auto& c : cases) {
+            AppState app;
+            Settings settings(iniPath().toStdString());
+            TForm3 dialog(app, settings);
+            app.languagebase = c.base;
+            SimHost host;
+            int seen = -2;
+            runCommand(dialog, host, [&](TForm3& d) {
+                seen = d.itemIndex();
+                key(d, Qt::Key_Escape);
+            });
+            QCOMPARE(seen, c.index);
+        }
+    }
+};
+
+}  // namespace tarvika
+
+QTEST_MAIN(tarvika::TForm3Test)
+#include "tform3_test.moc"
