@@ -38,6 +38,7 @@ struct FrameFixture : ::testing::Test {
         fs::create_directories(folder);
         previous = fs::current_path();
         fs::current_path(folder);
+        settings = Settings((folder / "tarvika.ini").string());
     }
     ~FrameFixture() override
     {
@@ -81,7 +82,7 @@ struct FrameFixture : ::testing::Test {
     Speech speech{speechState, host, binding};
     Runtime runtime{runtimeState, sound, speech, host};
     InputState input;
-    Settings settings{"tarvika.ini"};
+    Settings settings{""};
     std::function<void()> program;
     int runs = 0, closes = 0, releases = 0, terminations = 0;
     std::unique_ptr<MainFrame> frame_;
@@ -91,6 +92,7 @@ TEST_F(FrameFixture, StartUpWithoutSettingsAllowsVoiceExactlyWhenTheEngineIsTher
 {
     for (bool available : {true, false}) {
         engineAvailable = available;
+        fs::remove("tarvika.ini");
         frame_.reset();
         create();
         EXPECT_EQ(speechState.voiceallowed, available);
@@ -98,6 +100,39 @@ TEST_F(FrameFixture, StartUpWithoutSettingsAllowsVoiceExactlyWhenTheEngineIsTher
         EXPECT_FALSE(speechState.engineready);
         EXPECT_EQ(frame().menu()[MenuItem::Voicesubmenu].enabled, available);
     }
+}
+
+TEST_F(FrameFixture, FirstStartWithoutEngineStoresVoiceNotAllowed)
+{
+    engineAvailable = false;
+    create();
+    std::ifstream in("tarvika.ini");
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "[voice]\nvoiceallowed=0\n");
+    EXPECT_FALSE(frame().menu()[MenuItem::Voicesubmenu].enabled);
+}
+
+TEST_F(FrameFixture, SystemVoiceFromTheSettingsDisablesTheVoiceCommand)
+{
+    std::ofstream("tarvika.ini") << "[VOICE]\nSapi5=1\nvoiceallowed=1\n[environment]\nlanguage=0x7D0\n";
+    create();
+    EXPECT_EQ(app.languagebase, 2000);
+    EXPECT_TRUE(speechState.voiceallowed);
+    EXPECT_TRUE(speechState.usesapi5);
+    EXPECT_TRUE(speechState.engineready);
+    EXPECT_TRUE(frame().menu()[MenuItem::usesapi5submenu].checked);
+    EXPECT_FALSE(frame().menu()[MenuItem::Voicesubmenu].enabled);
+}
+
+TEST_F(FrameFixture, ReadOnlySettingsFolderIsReportedAndLaterStepsAreSkipped)
+{
+    { std::ofstream("ram.dat") << "\x07"; }
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    create();
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_EQ(host.errors().size(), 1u);
+    EXPECT_EQ(host.errors()[0], "Unable to write to " + (folder / "tarvika.ini").string());
+    EXPECT_EQ(runtime.basicpeek(0), 0) << "the memory image step did not run";
 }
 
 TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)
