@@ -1,0 +1,35 @@
+#pragma once
+
+#include "host/host.h"
+#include "sound/sound_state.h"
+#include "sound/tone_timer.h"
+#include "sound/wave_list.h"
+
+#include <vector>
+
+namespace tarvika {
+
+// Tones, the beep and the clicks: everything the program hears besides speech.
+class DeviceSounds {
+public:
+    DeviceSounds(SoundState& state, WaveList& waves, ToneTimer& timer, Host& host);
+
+    // Plays the tones together for `duration` ms in sound `set`, waiting with events flowing.
+    // A set above 9 and a negative duration repeat the previous call's values.
+    void basicsound(const std::vector<double>& tones, double duration, double set);
+    void playbeep();
+    void playclick(double number);
+
+    // The timer's tick, and a key press in the main window: the tone wait ends.
+    void TimerTimer();
+
+private:
+    void play(const std::string& name);
+
+    SoundState& state_;
+    WaveList& waves_;
+    ToneTimer& timer_;
+    Host& host_;
+};
+
+}  // namespace tarvika

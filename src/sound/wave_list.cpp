@@ -1,0 +1,106 @@
+#include "sound/wave_list.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <strings.h>
+
+namespace tarvika {
+
+namespace {
+
+constexpr int kWaitPollMs = 10;
+
+}  // namespace
+
+WaveListItem::WaveListItem(WaveItem item, std::unique_ptr<PreparedWave> prepared)
+    : item_(std::move(item)), prepared_(std::move(prepared))
+{
+}
+
+void WaveListItem::setLooped(bool looped)
+{
+    if (looped != item_.looped) stop();
+    item_.looped = looped;
+}
+
+void WaveListItem::setFrequency(std::uint32_t samplesPerSecond)
+{
+    frequency_ = samplesPerSecond;
+    // A sounding looped item follows at once.
+    if (item_.looped)
+        for (auto& copy : copies_) copy->setFrequency(frequency_);
+}
+
+void WaveListItem::setVolume(std::int32_t hundredthsOfDb)
+{
+    volume_ = hundredthsOfDb;
+    for (auto& copy : copies_) copy->setVolume(volume_);
+}
+
+SoundVoice* WaveListItem::freeCopy()
+{
+    for (auto& copy : copies_)
+        if (!copy->playing()) return copy.get();
+    const auto limit = static_cast<std::size_t>(std::max(0, item_.maxPlayingCount));
+    if (limit > 0 && copies_.size() >= limit) {
+        // Restart the oldest copy and make it the newest.
+        std::rotate(copies_.begin(), copies_.begin() + 1, copies_.end());
+        copies_.back()->stop();
+        return copies_.back().get();
+    }
+    copies_.push_back(prepared_->newVoice());
+    return copies_.back().get();
+}
+
+void WaveListItem::play(bool wait, Host& host)
+{
+    if (!prepared_) return;
+    if (item_.looped) {
+        if (copies_.empty()) copies_.push_back(prepared_->newVoice());
+        SoundVoice& voice = *copies_.front();
+        voice.stop();
+        voice.setFrequency(frequency_);
+        voice.setVolume(volume_);
+        voice.setPan(0);
+        voice.play(true);
+        return;
+    }
+    SoundVoice* copy = freeCopy();
+    copy->setFrequency(frequency_);
+    copy->setPan(0);
+    copy->setVolume(volume_);
+    copy->play(false);
+    if (wait)
+        while (copy->playing()) host.sleepMs(kWaitPollMs);
+}
+
+void WaveListItem::stop()
+{
+    for (auto& copy : copies_) copy->stop();
+}
+
+void WaveList::load(std::vector<WaveItem> items, SoundPort* port)
+{
+    std::vector<std::unique_ptr<WaveListItem>> loaded;
+    for (auto& item : items) {
+        std::unique_ptr<PreparedWave> prepared = port ? port->prepare(item.wave) : nullptr;
+        loaded.push_back(std::make_unique<WaveListItem>(std::move(item), std::move(prepared)));
+    }
+    items_ = std::move(loaded);
+    prepared_ = port != nullptr;
+}
+
+WaveListItem& WaveList::find(const std::string& name)
+{
+    for (auto& item : items_)
+        if (::strcasecmp(item->name().c_str(), name.c_str()) == 0) return *item;
+    throw std::runtime_error("Wave '" + name + "' not found");
+}
+
+void WaveList::clear()
+{
+    items_.clear();
+    prepared_ = false;
+}
+
+}  // namespace tarvika

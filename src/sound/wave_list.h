@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/host.h"
+#include "sound/bank/wave_item.h"
+#include "sound/sound_port.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvika {
+
+// A named wave of the sound bank with its playing copies.
+class WaveListItem {
+public:
+    WaveListItem(WaveItem item, std::unique_ptr<PreparedWave> prepared);
+
+    const std::string& name() const { return item_.name; }
+    bool looped() const { return item_.looped; }
+    // Changing the looped flag stops every copy.
+    void setLooped(bool looped);
+    void setFrequency(std::uint32_t samplesPerSecond);
+    void setVolume(std::int32_t hundredthsOfDb);
+    // Looped: restart and repeat until stopped. Not looped: one more copy plays once; with `wait`
+    // the call returns when that copy has stopped, checking every 10 ms without handling events.
+    void play(bool wait, Host& host);
+    void stop();
+
+private:
+    SoundVoice* freeCopy();
+
+    WaveItem item_;
+    std::unique_ptr<PreparedWave> prepared_;
+    std::vector<std::unique_ptr<SoundVoice>> copies_;  // oldest first
+    std::uint32_t frequency_ = 0;
+    std::int32_t volume_ = 0;
+};
+
+// The sound bank: items found by name regardless of case.
+class WaveList {
+public:
+    // Replaces the items with the given ones, each prepared on `port` (null: never prepared, silent).
+    void load(std::vector<WaveItem> items, SoundPort* port);
+    // Throws std::runtime_error("Wave '<name>' not found").
+    WaveListItem& find(const std::string& name);
+    // False when the audio output was never opened: plays then do nothing.
+    bool prepared() const { return prepared_; }
+    void clear();
+
+private:
+    std::vector<std::unique_ptr<WaveListItem>> items_;
+    bool prepared_ = false;
+};
+
+}  // namespace tarvika
