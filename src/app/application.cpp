@@ -34,8 +34,24 @@ void Application::setupSpeechEngine()
     engine_.setup(espeak_.get());
 }
 
+SoundPort* Application::openSoundDevice()
+{
+    if (!audio_) {
+        try {
+            audio_ = AudioDevice::openDefault();
+        } catch (const std::exception&) {
+            throw std::runtime_error("OpenAL cannot be initialized");
+        }
+    }
+    soundPort_ = std::make_unique<OpenAlSoundPort>(*audio_);
+    return soundPort_.get();
+}
+
 void Application::releaseSound()
 {
+    // Everything that plays on the device goes before the device.
+    waves_.clear();
+    soundPort_.reset();
     engine_.setup(nullptr);
     espeak_.reset();
     audio_.reset();
@@ -44,11 +60,12 @@ void Application::releaseSound()
 void Application::createWindows()
 {
     TForm1::Wiring wiring{
-        FrameServices{host_, app_, runtimeState_, runtime_, speechState_, engine_, sound_, input_, settings_},
+        FrameServices{host_, app_, runtimeState_, runtime_, speechState_, engine_, sound_, input_, settings_, waves_},
         [] {
             // The built-in program: nothing to run yet.
         },
-        [this] { setupSpeechEngine(); },
+        StartupHooks{[this] { setupSpeechEngine(); }, [this] { return openSoundDevice(); }},
+        [this](QTimer* timer) { toneTimer_.attach(timer); },
         [this] { releaseSound(); },
         [this] { aboutbox_->exec(); },
         [this] { form3_->environmentsubmenuClick(host_); },

@@ -9,7 +9,10 @@
 #include "input/tform2.h"
 #include "review/tform6.h"
 #include "runtime/runtime.h"
+#include "app/qt_tone_timer.h"
+#include "sound/device_sounds.h"
 #include "sound/openal/audio_device.h"
+#include "sound/output/openal_sound_port.h"
 #include "sound/sound_state.h"
 #include "sound/tform5.h"
 #include "speech/engine_binding.h"
@@ -33,6 +36,7 @@ public:
 
 private:
     void setupSpeechEngine();
+    SoundPort* openSoundDevice();
     void releaseSound();
 
     QtHost host_;
@@ -45,9 +49,13 @@ private:
     EngineBinding engine_{speechState_};
     Speech speech_{speechState_, host_, engine_};
     Runtime runtime_{runtimeState_, sound_, speech_, host_};
+    WaveList waves_;
+    QtToneTimer toneTimer_;
+    DeviceSounds deviceSounds_{sound_, waves_, toneTimer_, host_};
 
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;
+    std::unique_ptr<OpenAlSoundPort> soundPort_;
 
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;

@@ -3,9 +3,11 @@
 #include "app/messages/resource_localizer.h"
 #include "app/window_caption.h"
 #include "runtime/io_error.h"
+#include "sound/bank/sound_bank_file.h"
 
 #include <cerrno>
 #include <exception>
+#include <unistd.h>
 
 namespace tarvika {
 
@@ -16,6 +18,7 @@ constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::
                                         MenuItem::usesapi5submenu,    MenuItem::helpmenu};
 
 constexpr const char* kDataFile = "data.dta";
+constexpr const char* kSoundBank = "sounds.dat";
 
 }  // namespace
 
@@ -43,7 +46,7 @@ std::string MainFrame::message(int number) const
     return TResourceLocalizer::GetString(s_.app.languagebase, number);
 }
 
-std::string MainFrame::FormCreate(const std::string& executablePath, const std::function<void()>& setupEngine)
+std::string MainFrame::FormCreate(const std::string& executablePath, const StartupHooks& hooks)
 {
     s_.app.languagebase = s_.settings.loadlanguage();
     const std::string caption = windowCaption(executablePath, message(1));
@@ -60,7 +63,7 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const std::
         s_.app.programstarted = false;
 
         try {
-            if (setupEngine) setupEngine();
+            if (hooks.setupSpeechEngine) hooks.setupSpeechEngine();
         } catch (const std::exception&) {
             // Without an engine the program runs silent.
         }
@@ -76,6 +79,14 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const std::
 
         s_.runtimeState.ramimage.clear();
         s_.runtimeState.ramimage.loadramimage();
+
+        SoundPort* port = hooks.openSoundDevice ? hooks.openSoundDevice() : nullptr;
+        if (::access(kSoundBank, F_OK) != 0) {
+            s_.host.showMessage(message(42) + " " + kSoundBank);
+            if (shell_.terminate) shell_.terminate();
+            return;
+        }
+        s_.waves.load(loadSoundBankFile(kSoundBank), port);
     });
     return caption;
 }

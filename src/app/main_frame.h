@@ -4,6 +4,8 @@
 #include "app/settings/settings.h"
 #include "host/host.h"
 #include "runtime/runtime.h"
+#include "sound/sound_port.h"
+#include "sound/wave_list.h"
 #include "speech/speech.h"
 
 #include <cstdio>
@@ -29,6 +31,13 @@ struct FrameServices {
     SoundState& sound;
     InputState& input;
     const Settings& settings;
+    WaveList& waves;
+};
+
+// Start-up steps that set up the engines.
+struct StartupHooks {
+    std::function<void()> setupSpeechEngine;   // failures are ignored
+    std::function<SoundPort*()> openSoundDevice;  // throws "... cannot be initialized"
 };
 
 // What the window system does for the frame.
@@ -46,9 +55,9 @@ public:
     MainFrame(FrameServices services, FrameShell shell, std::function<void()> program);
     ~MainFrame();
 
-    // Start-up steps; `setupEngine` prepares the speech engine (its failures are ignored).
-    // Returns the window caption. An error ends the sequence and is shown in the error box.
-    std::string FormCreate(const std::string& executablePath, const std::function<void()>& setupEngine);
+    // Start-up steps. Returns the window caption. An error ends the sequence and is shown in the
+    // error box; a missing sound bank ends the process.
+    std::string FormCreate(const std::string& executablePath, const StartupHooks& hooks);
 
     void StartsubmenuClick();
     void exitsubmenuClick();

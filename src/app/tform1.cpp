@@ -28,6 +28,7 @@ TForm1::TForm1(Wiring wiring) : wiring_(std::move(wiring))
     timer_ = new QTimer(this);
     timer_->setObjectName("Timer");
     timer_->setSingleShot(true);
+    if (wiring_.attachTimer) wiring_.attachTimer(timer_);
 
     FrameShell shell;
     shell.menuChanged = [this] { mirrorMenu(); };
@@ -42,7 +43,7 @@ TForm1::TForm1(Wiring wiring) : wiring_(std::move(wiring))
     wiring_.services.runtimeState.screen.setObserver([this] { showScreen(); });
     buildMenu();
     const std::string caption =
-        frame_->FormCreate(QCoreApplication::applicationFilePath().toStdString(), wiring_.setupEngine);
+        frame_->FormCreate(QCoreApplication::applicationFilePath().toStdString(), wiring_.startup);
     setWindowTitle(toQt(caption));
     showScreen();
 }

@@ -20,7 +20,8 @@ public:
     struct Wiring {
         FrameServices services;
         std::function<void()> program;
-        std::function<void()> setupEngine;
+        StartupHooks startup;
+        std::function<void(QTimer*)> attachTimer;
         std::function<void()> releaseSound;
         std::function<void()> showAbout;
         std::function<void()> showEnvironment;

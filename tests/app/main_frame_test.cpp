@@ -2,6 +2,8 @@
 #include "app/window_caption.h"
 #include "fake_engines.h"
 #include "runtime/basic_error.h"
+#include "sound/bank/riff_wave.h"
+#include "sound/bank/sound_bank_file.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +41,16 @@ struct FrameFixture : ::testing::Test {
         previous = fs::current_path();
         fs::current_path(folder);
         settings = Settings((folder / "tarvika.ini").string());
+        writeSoundBank();
     }
+    static void writeSoundBank()
+    {
+        const std::int16_t samples[] = {0, 1000, 0, -1000};
+        const auto bank = tarvika::writeSoundBank({{"beep", false, 0, writeRiffWave16(samples, 22050)}});
+        std::ofstream("sounds.dat", std::ios::binary).write(reinterpret_cast<const char*>(bank.data()),
+                                                             static_cast<std::streamsize>(bank.size()));
+    }
+
     ~FrameFixture() override
     {
         fs::current_path(previous);
@@ -57,7 +68,7 @@ struct FrameFixture : ::testing::Test {
             shell.releaseSound = [this] { ++releases; };
             shell.terminate = [this] { ++terminations; };
             frame_ = std::make_unique<MainFrame>(
-                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings}, shell, [this] {
+                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings, waves}, shell, [this] {
                     ++runs;
                     if (program) program();
                 });
@@ -67,13 +78,18 @@ struct FrameFixture : ::testing::Test {
 
     void create()
     {
-        frame().FormCreate("/opt/tarvika", [this] { binding.setup(engineAvailable ? &engine : nullptr); });
+        frame().FormCreate("/opt/tarvika", StartupHooks{[this] { binding.setup(engineAvailable ? &engine : nullptr); },
+                                                        [this]() -> SoundPort* {
+                                                            if (!soundDevice) throw std::runtime_error("OpenAL cannot be initialized");
+                                                            return nullptr;
+                                                        }});
     }
 
     fs::path folder, previous;
     SimHost host;
     test::FakeEngine engine{host};
     bool engineAvailable = true;
+    bool soundDevice = true;
     AppState app;
     RuntimeState runtimeState;
     SoundState sound;
@@ -83,6 +99,7 @@ struct FrameFixture : ::testing::Test {
     Runtime runtime{runtimeState, sound, speech, host};
     InputState input;
     Settings settings{""};
+    WaveList waves;
     std::function<void()> program;
     int runs = 0, closes = 0, releases = 0, terminations = 0;
     std::unique_ptr<MainFrame> frame_;
@@ -133,6 +150,40 @@ TEST_F(FrameFixture, ReadOnlySettingsFolderIsReportedAndLaterStepsAreSkipped)
     ASSERT_EQ(host.errors().size(), 1u);
     EXPECT_EQ(host.errors()[0], "Unable to write to " + (folder / "tarvika.ini").string());
     EXPECT_EQ(runtime.basicpeek(0), 0) << "the memory image step did not run";
+}
+
+TEST_F(FrameFixture, SoundBankIsLoadedAtStartUp)
+{
+    create();
+    EXPECT_NO_THROW(waves.find("BEEP"));
+    EXPECT_TRUE(host.errors().empty());
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(FrameFixture, MissingSoundBankEndsTheProcessWithItsMessage)
+{
+    fs::remove("sounds.dat");
+    std::ofstream("tarvika.ini") << "[environment]\nlanguage=2000\n";
+    create();
+    EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the file sounds.dat"});
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(FrameFixture, AudioDeviceFailureIsReportedAndTheBankIsNotLoaded)
+{
+    soundDevice = false;
+    create();
+    EXPECT_EQ(host.errors(), std::vector<std::string>{"OpenAL cannot be initialized"});
+    EXPECT_THROW(waves.find("beep"), std::runtime_error);
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(FrameFixture, DamagedSoundBankIsReported)
+{
+    std::ofstream("sounds.dat", std::ios::binary) << "\xff\x0a\x00junk";
+    create();
+    ASSERT_EQ(host.errors().size(), 1u);
+    EXPECT_NE(host.errors()[0].find("sounds.dat"), std::string::npos) << host.errors()[0];
 }
 
 TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)

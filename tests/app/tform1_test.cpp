@@ -1,6 +1,8 @@
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "fake_engines.h"
+#include "sound/bank/riff_wave.h"
+#include "sound/bank/sound_bank_file.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -22,17 +24,19 @@ class TForm1Test : public QObject {
         Speech speech{speechState, host, binding};
         Runtime runtime{runtimeState, sound, speech, host};
         InputState input;
+        WaveList waves;
         Settings settings{(QDir::tempPath() + "/tform1_test.ini").toStdString()};
         std::function<void()> program;
 
         std::unique_ptr<TForm1> makeWindow()
         {
             return std::make_unique<TForm1>(TForm1::Wiring{
-                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings},
+                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings, waves},
                 [this] {
                     if (program) program();
                 },
-                [this] { binding.setup(&engine); },
+                StartupHooks{[this] { binding.setup(&engine); }, [] { return nullptr; }},
+                {},
                 [] {},
                 [] {},
                 [] {},
@@ -43,7 +47,15 @@ class TForm1Test : public QObject {
     static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 private slots:
-    void initTestCase() { QDir::setCurrent(QDir::tempPath()); }
+    void initTestCase()
+    {
+        QDir::setCurrent(QDir::tempPath());
+        const std::int16_t samples[] = {0, 100, 0};
+        const auto bank = writeSoundBank({{"beep", false, 0, writeRiffWave16(samples, 22050)}});
+        QFile file("sounds.dat");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bank.data()), static_cast<qint64>(bank.size()));
+    }
     void init() { QFile::remove(QDir::tempPath() + "/tform1_test.ini"); }
 
     void captionsMenuAndScreen()

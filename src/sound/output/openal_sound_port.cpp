@@ -1,0 +1,155 @@
+#include "sound/output/openal_sound_port.h"
+
+#include "sound/bank/riff_wave.h"
+#include "sound/openal/audio_device.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace tarvika {
+
+namespace {
+
+// OpenAL Soft mixes at most 255 times the buffer's rate.
+constexpr float kMaxPitch = 255.0f;
+
+class AlBuffer {
+public:
+    explicit AlBuffer(const std::vector<std::uint8_t>& image)
+    {
+        const RiffWave wave = parseRiffWave(image);
+        const std::vector<std::int16_t> samples = decodeSamples(image);
+        alGetError();
+        alGenBuffers(1, &id_);
+        alBufferData(id_, wave.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(std::int16_t)),
+                     static_cast<ALsizei>(wave.sampleRate));
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &id_);
+            throw std::runtime_error("Wave is invalid");
+        }
+        rate_ = wave.sampleRate;
+    }
+    ~AlBuffer() { alDeleteBuffers(1, &id_); }
+    AlBuffer(const AlBuffer&) = delete;
+    AlBuffer& operator=(const AlBuffer&) = delete;
+
+    ALuint id() const { return id_; }
+    std::uint32_t rate() const { return rate_; }
+
+private:
+    ALuint id_ = 0;
+    std::uint32_t rate_ = 0;
+};
+
+// A playing copy. Two AL sources take turns: a stopped one fades out (a gain ramp over one mixer
+// update) while the other may already start the next sound.
+class AlVoice final : public SoundVoice {
+public:
+    explicit AlVoice(std::shared_ptr<AlBuffer> buffer) : buffer_(std::move(buffer))
+    {
+        alGenSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+        for (ALuint source : sources_) {
+            alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer_->id()));
+            alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        }
+    }
+    ~AlVoice() override
+    {
+        alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
+        alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+    }
+
+    void play(bool looped) override
+    {
+        fadeOut();
+        current_ = 1 - current_;
+        const ALuint source = sources_[current_];
+        alSourceStop(source);  // silent by now, or a fade that is cut short
+        alSourceRewind(source);
+        alSourcei(source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
+        applyPitch();
+        alSourcef(source, AL_GAIN, gain_);
+        alSourcePlay(source);
+        active_ = true;
+    }
+
+    void stop() override
+    {
+        fadeOut();
+        active_ = false;
+    }
+
+    bool playing() const override
+    {
+        if (!active_) return false;
+        ALint state = AL_STOPPED;
+        alGetSourcei(sources_[current_], AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    }
+
+    void setFrequency(std::uint32_t samplesPerSecond) override
+    {
+        frequency_ = samplesPerSecond;
+        if (active_) applyPitch();
+    }
+
+    void setVolume(std::int32_t hundredthsOfDb) override
+    {
+        gain_ = gainForVolume(hundredthsOfDb);
+        if (active_) alSourcef(sources_[current_], AL_GAIN, gain_);
+    }
+
+    void setPan(std::int32_t) override {}
+
+private:
+    void fadeOut()
+    {
+        if (active_) alSourcef(sources_[current_], AL_GAIN, 0.0f);
+    }
+
+    void applyPitch()
+    {
+        float pitch = 1.0f;
+        if (frequency_ > 0) pitch = static_cast<float>(frequency_) / static_cast<float>(buffer_->rate());
+        alSourcef(sources_[current_], AL_PITCH, std::clamp(pitch, 0.0001f, kMaxPitch));
+    }
+
+    std::shared_ptr<AlBuffer> buffer_;
+    std::array<ALuint, 2> sources_{};
+    std::size_t current_ = 0;
+    bool active_ = false;
+    std::uint32_t frequency_ = 0;
+    float gain_ = 1.0f;
+};
+
+class AlPreparedWave final : public PreparedWave {
+public:
+    explicit AlPreparedWave(std::shared_ptr<AlBuffer> buffer) : buffer_(std::move(buffer)) {}
+    std::unique_ptr<SoundVoice> newVoice() override { return std::make_unique<AlVoice>(buffer_); }
+
+private:
+    std::shared_ptr<AlBuffer> buffer_;
+};
+
+}  // namespace
+
+float gainForVolume(std::int32_t hundredthsOfDb)
+{
+    const std::int32_t v = std::clamp(hundredthsOfDb, -10000, 0);
+    return v <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, v / 2000.0));
+}
+
+OpenAlSoundPort::OpenAlSoundPort(AudioDevice& device) : device_(device) {}
+
+std::unique_ptr<PreparedWave> OpenAlSoundPort::prepare(const std::vector<std::uint8_t>& riffWave)
+{
+    return std::make_unique<AlPreparedWave>(std::make_shared<AlBuffer>(riffWave));
+}
+
+}  // namespace tarvika
