@@ -5,7 +5,6 @@
 int main(int argc, char* argv[])
 {
     QApplication qt(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tarvika"));
     tarvika::Application application;
     application.createWindows();
     application.mainWindow().show();

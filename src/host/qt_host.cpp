@@ -66,14 +66,14 @@ char QtHost::decimalSeparator()
 
 void QtHost::showError(const std::string& cp1250Text)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), toQt(cp1250Text),
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), toQt(cp1250Text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 void QtHost::showMessage(const std::string& cp1250Text)
 {
-    QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), toQt(cp1250Text),
+    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), toQt(cp1250Text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -4,7 +4,7 @@
 # Needs a running sound server with the null sink "ci_null" (scripts/test.sh starts one).
 set -euo pipefail
 app_dir=$1
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/tarvika-e2e-XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 pactl info >/dev/null 2>&1 || { echo "no sound server: run through scripts/test.sh"; exit 1; }

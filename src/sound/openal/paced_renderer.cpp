@@ -2,6 +2,8 @@
 
 #include "sound/openal/audio_device.h"
 
+#include <pthread.h>
+
 #include <chrono>
 
 namespace tarvika {
@@ -19,6 +21,7 @@ PacedRenderer::~PacedRenderer()
 
 void PacedRenderer::run()
 {
+    pthread_setname_np(pthread_self(), "tarvika-render");
     using Clock = std::chrono::steady_clock;
     const int period = device_.periodFrames();
     const auto start = Clock::now();

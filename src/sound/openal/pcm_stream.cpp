@@ -2,6 +2,8 @@
 
 #include "sound/openal/audio_device.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -11,9 +13,9 @@ namespace {
 
 constexpr std::int64_t kBufferFrames = 1024;
 // Frames kept queued on the source ahead of the play position.
-constexpr std::int64_t kAheadFrames = 4 * kBufferFrames;
+constexpr std::int64_t kAheadFrames = 8 * kBufferFrames;
 constexpr auto kMinStep = std::chrono::milliseconds(2);
-constexpr auto kMaxStep = std::chrono::milliseconds(40);
+constexpr auto kMaxStep = std::chrono::milliseconds(100);
 
 std::chrono::steady_clock::duration framesToDuration(std::int64_t frames, int rate)
 {
@@ -118,6 +120,7 @@ bool PcmStream::hasWorkLocked() const
 
 void PcmStream::run()
 {
+    pthread_setname_np(pthread_self(), "tarvika-pcm");
     std::unique_lock lock(mutex_);
     std::vector<std::uint64_t> due;
     while (!quit_) {
