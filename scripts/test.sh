@@ -20,5 +20,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The readers of outside files once more under AddressSanitizer and UBSan.
+asan_tests=(sound_bank_test settings_test ram_image_test basic_functions_test cp1250_test)
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$(nproc)" --target "${asan_tests[@]}"
+for t in "${asan_tests[@]}"; do
+  exe=$(find build-asan/tests -type f -name "$t" | head -n 1)
+  echo "AddressSanitizer: $t"
+  "$exe" --gtest_brief=1
+done
+
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j 2 --timeout 600

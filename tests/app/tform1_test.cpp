@@ -1,6 +1,7 @@
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "fake_engines.h"
+#include "input/tform2.h"
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
 
@@ -103,6 +104,8 @@ private slots:
         QCOMPARE(window->action(MenuItem::Programmenu)->text(), text("&Program"));
         QCOMPARE(window->action(MenuItem::Startsubmenu)->text(), text("&Start"));
         QCOMPARE(window->action(MenuItem::exitsubmenu)->text(), text("&Exit"));
+        TForm2 dataEntry(world.app.languagebase);
+        QCOMPARE(dataEntry.windowTitle(), text("Enter data"));
     }
 
     void languageWithoutBlockGivesEmptyCaptions()
