@@ -1,0 +1,250 @@
+// Speech output costs through the real path: the Qt event loop, the speech facade, espeak-ng and
+// OpenAL.
+//  (a) the process's CPU time while speaktext waits for a long text, on the default audio device
+//      (run it with a sound server, or with ALSOFT_DRIVERS=null for OpenAL's own real-time null
+//      output);
+//  (b) how long after stopspeech (from a timer event inside the waiting speaktext, as a key press
+//      would) the audio falls silent, on a loopback device rendered at real-time pace.
+// Usage: speech_latency [--short]   (--short: a 10-second text and fewer stops)
+
+#include "host/qt_host.h"
+#include "sound/openal/audio_device.h"
+#include "sound/openal/paced_renderer.h"
+#include "speech/espeak/espeak_engine.h"
+#include "speech/speech.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace tarvika;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kThreshold = 64;  // above the dither of 16-bit silence
+
+// Watches the rendered periods: where sound was last heard, and whether the latest period sounded.
+class Listener {
+public:
+    void onPeriod(std::span<const std::int16_t> stereo, std::int64_t firstFrame)
+    {
+        std::int64_t last = -1;
+        for (std::size_t i = 0; i < stereo.size(); ++i)
+            if (std::abs(int(stereo[i])) > kThreshold) last = firstFrame + std::int64_t(i / 2);
+        std::lock_guard lock(mutex_);
+        if (last >= 0) lastSounding_ = last;
+        latestLoud_ = last >= 0;
+        rendered_ = firstFrame + std::int64_t(stereo.size() / 2);
+        changed_.notify_all();
+    }
+    std::int64_t lastSounding()
+    {
+        std::lock_guard lock(mutex_);
+        return lastSounding_;
+    }
+    void waitForLoudPeriod()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return latestLoud_; });
+    }
+    void waitUntilRendered(std::int64_t frames)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return rendered_ >= frames; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t lastSounding_ = -1;
+    std::int64_t rendered_ = 0;
+    bool latestLoud_ = false;
+};
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long voluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// CPU seconds of each thread of the process, summed by thread name.
+std::map<std::string, double> threadCpu()
+{
+    std::map<std::string, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        // After the name: state, then fields 4..13, then utime and stime (fields 14 and 15).
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stod(field);
+            if (i == 15) stime = std::stod(field);
+        }
+        seconds[stat.substr(open + 1, close - open - 1)] += (utime + stime) / tick;
+    }
+    return seconds;
+}
+
+double cpuShare = 0;
+
+std::string longText(int sentences)
+{
+    // Windows-1250: "Hodíte kockami a padne šestka, potom päťka a nakoniec dvojka. "
+    const std::string sentence = "Hod\xEDte kockami a padne \x9A" "estka, potom p\xE4\x9Dka a nakoniec dvojka. ";
+    std::string text;
+    for (int i = 0; i < sentences; ++i) text += sentence;
+    return text;
+}
+
+}  // namespace
+
+// The facade over one engine, as the application wires it.
+struct SpeechPath {
+    SpeechPath(Host& host, AudioDevice* device) : engine(host, device), speech(state, host, binding)
+    {
+        state.voiceallowed = true;
+        binding.setup(&engine);
+        binding.selectvoice();
+    }
+    SpeechState state;
+    EngineBinding binding{state};
+    EspeakEngine engine;
+    Speech speech;
+};
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--short") == 0;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int sentences = quick ? 3 : 16;
+    const int stops = quick ? 5 : 20;
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QtHost host;
+
+    // (a) CPU while speaktext waits, on the default device.
+    {
+        std::unique_ptr<AudioDevice> device;
+        try {
+            device = AudioDevice::openDefault();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s (start a sound server or set ALSOFT_DRIVERS=null)\n", error.what());
+            return 1;
+        }
+        SpeechPath path(host, device.get());
+        if (!path.engine.available()) {
+            std::fprintf(stderr, "espeak-ng is not available\n");
+            return 1;
+        }
+        pthread_setname_np(pthread_self(), "bench-main");
+        path.speech.speaktext("a");  // warm up: voice data loaded, threads started
+        const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double mainBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double wallBefore = wallSeconds();
+        const long switchesBefore = voluntarySwitches();
+        const auto threadsBefore = threadCpu();
+        path.speech.speaktext(longText(sentences));
+        const double wall = wallSeconds() - wallBefore;
+        const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+        const double mainThread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+        std::printf("(a) speaktext of %.1f s of speech: process CPU %.3f s = %.2f %% of a core (goal < 1 %%); "
+                    "the waiting main thread %.3f %%; %.0f voluntary switches/s\n",
+                    wall, cpu, 100 * cpu / wall, 100 * mainThread / wall,
+                    double(voluntarySwitches() - switchesBefore) / wall);
+        std::printf("    by thread (10 ms ticks):");
+        for (const auto& [name, seconds] : threadCpu())
+            std::printf(" %s %.2f %%", name.c_str(),
+                        100 * (seconds - (threadsBefore.count(name) ? threadsBefore.at(name) : 0)) / wall);
+        std::printf("\n");
+        cpuShare = cpu / wall;
+    }
+
+    // (b) stopspeech to silence, on a loopback device rendered at real-time pace.
+    auto device = AudioDevice::openLoopback(kRate);
+    SpeechPath path(host, device.get());
+    Listener listener;
+    PacedRenderer renderer(*device, [&](std::span<const std::int16_t> period, std::int64_t first) {
+        listener.onPeriod(period, first);
+    });
+    const int period = device->periodFrames();
+    std::printf("mixer period: %d frames = %.2f ms at %d Hz\n", period, 1000.0 * period / kRate, kRate);
+
+    std::mt19937 random(42);
+    std::vector<double> latencies, callMs, returnMs;
+    for (int i = 0; i < stops; ++i) {
+        std::int64_t stopAt = 0;
+        std::chrono::steady_clock::time_point t0, t1;
+        QTimer::singleShot(std::chrono::milliseconds(300 + random() % 500), [&] {
+            listener.waitForLoudPeriod();
+            stopAt = renderer.framesRendered();
+            t0 = std::chrono::steady_clock::now();
+            path.speech.stopspeech();
+            t1 = std::chrono::steady_clock::now();
+        });
+        path.speech.speaktext(longText(2));
+        const auto t2 = std::chrono::steady_clock::now();
+        listener.waitUntilRendered(renderer.framesRendered() + kRate / 4);
+
+        latencies.push_back(std::max<double>(0, double(listener.lastSounding() - stopAt)) * 1000.0 / kRate);
+        callMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        returnMs.push_back(std::chrono::duration<double, std::milli>(t2 - t0).count());
+    }
+    auto summary = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "min %.2f / median %.2f / max %.2f ms", v.front(), v[v.size() / 2], v.back());
+        return std::string(text);
+    };
+    const double goal = 1000.0 * period / kRate + 5;
+    std::printf("(b) %d stops: stopspeech to the last sounding sample: %s (goal <= %.2f ms)\n", stops,
+                summary(latencies).c_str(), goal);
+    std::printf("    stopspeech() call: %s; stopspeech to speaktext returning: %s\n", summary(callMs).c_str(),
+                summary(returnMs).c_str());
+    const bool cpuMet = cpuShare < 0.01;
+    const bool stopMet = *std::max_element(latencies.begin(), latencies.end()) <= goal;
+    std::printf("goal (a) %s, goal (b) %s\n", cpuMet ? "met" : "NOT met", stopMet ? "met" : "NOT met");
+    return cpuMet && stopMet ? 0 : 2;
+}

@@ -1,0 +1,260 @@
+#include "speech/espeak/espeak_engine.h"
+
+#include "host/host.h"
+#include "sound/openal/pcm_stream.h"
+#include "speech/espeak/control_tag.h"
+#include "text/cp1250.h"
+
+#include <algorithm>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+
+namespace tarvika {
+
+namespace {
+
+constexpr int kCallbackMs = 100;
+constexpr std::uint32_t kEspeakMaxVolume = 200;
+
+// espeak-ng queues requests in a bounded list; when it is full, wait until synthesis catches up
+// (it runs far faster than real time) and try once more.
+template <typename Request>
+espeak_ERROR withRoom(Request request)
+{
+    espeak_ERROR result = request();
+    if (result == EE_BUFFER_FULL) {
+        espeak_Synchronize();
+        result = request();
+    }
+    return result;
+}
+
+bool setParameter(espeak_PARAMETER parameter, int value)
+{
+    return withRoom([&] { return espeak_SetParameter(parameter, value, 0); }) == EE_OK;
+}
+
+int toEspeakVolume(std::uint32_t volume)
+{
+    return static_cast<int>((volume * kEspeakMaxVolume + EspeakEngine::kMaxVolume / 2) / EspeakEngine::kMaxVolume);
+}
+
+std::uint32_t fromEspeakVolume(int volume)
+{
+    const auto clamped = static_cast<std::uint32_t>(std::clamp(volume, 0, static_cast<int>(kEspeakMaxVolume)));
+    return (clamped * EspeakEngine::kMaxVolume + kEspeakMaxVolume / 2) / kEspeakMaxVolume;
+}
+
+}  // namespace
+
+std::atomic<EspeakEngine*> EspeakEngine::instance_{nullptr};
+
+// espeak-ng is initialised once per process and never terminated: version 1.51 hangs in
+// espeak_Cancel or espeak_Terminate once it has been terminated and initialised again.
+int EspeakEngine::initializeOnce()
+{
+    static const int rate =
+        espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+    return rate;
+}
+
+EspeakEngine::EspeakEngine(Host& host, AudioDevice* device) : host_(host)
+{
+    EspeakEngine* none = nullptr;
+    if (!device || !instance_.compare_exchange_strong(none, this)) return;
+    attached_ = true;
+    const int rate = initializeOnce();
+    if (rate <= 0) return;
+    try {
+        stream_ = std::make_unique<PcmStream>(*device, rate, [this](std::uint64_t) { textFinished(); });
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    espeak_SetSynthCallback(&EspeakEngine::synthCallback);
+    voices_ = selectableVoices(espeak_ListVoices(nullptr));
+    if (voices_.empty() || espeak_SetVoiceByName(voices_.front().name.c_str()) != EE_OK) return;
+    // Start from espeak-ng's defaults, whatever an earlier engine left set.
+    speed_ = static_cast<std::uint32_t>(std::clamp<int>(espeak_GetParameter(espeakRATE, 0), kMinSpeed, kMaxSpeed));
+    pitch_ = static_cast<std::uint16_t>(std::clamp<int>(espeak_GetParameter(espeakPITCH, 0), 0, kMaxPitch));
+    volume_ = fromEspeakVolume(espeak_GetParameter(espeakVOLUME, 0));
+    available_ = true;
+    if (!applyAttributes()) available_ = false;
+}
+
+EspeakEngine::~EspeakEngine()
+{
+    slot_->sink = nullptr;
+    if (!attached_) return;
+    if (available_) cancelSynthesis();
+    instance_ = nullptr;
+    stream_.reset();
+}
+
+std::vector<std::string> EspeakEngine::voices() const
+{
+    std::vector<std::string> names;
+    names.reserve(voices_.size());
+    for (const EspeakVoice& voice : voices_) names.push_back(utf8ToCp1250(voice.name));
+    return names;
+}
+
+void EspeakEngine::select(std::size_t index)
+{
+    if (!available_) throw std::runtime_error("The espeak-ng speech engine is not available");
+    if (index >= voices_.size()) throw std::runtime_error("No such espeak-ng voice");
+    // The voice is switched at once, not in turn with the queued texts: let synthesis finish first.
+    espeak_Synchronize();
+    if (espeak_SetVoiceByName(voices_[index].name.c_str()) != EE_OK)
+        throw std::runtime_error("espeak-ng cannot select the voice " + voices_[index].name);
+    applyAttributes();
+}
+
+void EspeakEngine::registerSink(TtsNotifySink* sink)
+{
+    slot_->sink = sink;
+}
+
+void EspeakEngine::textData(const std::string& cp1250)
+{
+    if (!available_) return;
+    std::string_view text(cp1250);
+    text = text.substr(0, text.find('\0'));
+    if (text.empty()) return;
+    const std::string utf8 = cp1250ToUtf8(text);
+    {
+        std::lock_guard lock(mutex_);
+        ++outstanding_;
+        if (!speaking_) postLocked(Notice::Start);
+    }
+    ++synthesizing_;
+    const espeak_ERROR result = withRoom([&] {
+        return espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    });
+    if (result != EE_OK) {
+        --synthesizing_;
+        textFinished();
+        throw std::runtime_error("espeak-ng refused the text (error " + std::to_string(result) + ")");
+    }
+}
+
+void EspeakEngine::audioReset()
+{
+    if (!available_) return;
+    cancelSynthesis();
+    stream_->reset();
+    std::lock_guard lock(mutex_);
+    outstanding_ = 0;
+    if (speaking_) postLocked(Notice::Stop);
+}
+
+void EspeakEngine::cancelSynthesis()
+{
+    if (synthesizing_ == 0) return;
+    // espeak_Cancel waits for the synthesis thread; the callback's refusal makes that quick.
+    cancelling_ = true;
+    espeak_Cancel();
+    synthesizing_ = 0;
+    cancelling_ = false;
+    // The cancel also dropped attribute changes still queued behind the texts.
+    applyAttributes();
+}
+
+void EspeakEngine::inject(const std::string& tag)
+{
+    if (!available_) return;
+    for (const ControlTag& t : parseControlTags(tag)) {
+        bool applied = false;
+        switch (t.kind) {
+        case ControlTag::Kind::Speed:
+            applied = speedSet(t.value);
+            break;
+        case ControlTag::Kind::Pitch:
+            applied = pitchSet(static_cast<std::uint16_t>(std::min<std::uint32_t>(t.value, 0xFFFF)));
+            break;
+        case ControlTag::Kind::Volume:
+            applied = volumeSet(t.value);
+            break;
+        }
+        if (!applied) throw std::runtime_error("espeak-ng refused the control tag " + tag);
+    }
+}
+
+bool EspeakEngine::speedGet(std::uint32_t& value)
+{
+    value = speed_;
+    return available_;
+}
+
+bool EspeakEngine::speedSet(std::uint32_t value)
+{
+    if (!available_) return false;
+    speed_ = std::clamp(value, kMinSpeed, kMaxSpeed);
+    return setParameter(espeakRATE, static_cast<int>(speed_));
+}
+
+bool EspeakEngine::pitchGet(std::uint16_t& value)
+{
+    value = pitch_;
+    return available_;
+}
+
+bool EspeakEngine::pitchSet(std::uint16_t value)
+{
+    if (!available_) return false;
+    pitch_ = std::min(value, kMaxPitch);
+    return setParameter(espeakPITCH, pitch_);
+}
+
+bool EspeakEngine::volumeGet(std::uint32_t& value)
+{
+    value = volume_;
+    return available_;
+}
+
+bool EspeakEngine::volumeSet(std::uint32_t value)
+{
+    if (!available_) return false;
+    volume_ = std::min(value, kMaxVolume);
+    return setParameter(espeakVOLUME, toEspeakVolume(volume_));
+}
+
+bool EspeakEngine::applyAttributes()
+{
+    const bool speed = speedSet(speed_);
+    const bool pitch = pitchSet(pitch_);
+    return volumeSet(volume_) && speed && pitch;
+}
+
+int EspeakEngine::synthCallback(short* samples, int count, espeak_EVENT* events)
+{
+    EspeakEngine* self = instance_.load();
+    if (!self || self->cancelling_) return 1;
+    if (samples && count > 0) self->stream_->push(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)));
+    for (; events && events->type != espeakEVENT_LIST_TERMINATED; ++events)
+        if (events->type == espeakEVENT_MSG_TERMINATED) {
+            self->stream_->mark(0);
+            --self->synthesizing_;
+        }
+    return 0;
+}
+
+void EspeakEngine::textFinished()
+{
+    std::lock_guard lock(mutex_);
+    if (outstanding_ > 0 && --outstanding_ == 0 && speaking_) postLocked(Notice::Stop);
+}
+
+void EspeakEngine::postLocked(Notice notice)
+{
+    speaking_ = notice == Notice::Start;
+    host_.post([slot = slot_, notice] {
+        if (!slot->sink) return;
+        if (notice == Notice::Start)
+            slot->sink->AudioStart();
+        else
+            slot->sink->AudioStop();
+    });
+}
+
+}  // namespace tarvika

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "speech/espeak/voice_list.h"
+#include "speech/tts_engine.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace tarvika {
+
+class AudioDevice;
+class Host;
+class PcmStream;
+
+// The text-to-speech engine role over espeak-ng. espeak-ng synthesises on its own thread far
+// faster than real time; the samples go to a PcmStream, whose play position decides when speech
+// ends. espeak-ng's state is process-wide: one engine at a time (a second one is unavailable);
+// espeak-ng stays initialised after the engine is gone.
+//
+// Notices: AudioStart is posted when a text is accepted while nothing is being spoken;
+// AudioStop when the last sample of the last queued text has been played, or by audioReset
+// while speaking. They alternate, starting with AudioStart. An empty text (or one starting
+// with NUL) is ignored and posts nothing.
+//
+// Attributes clamp what is set: speed in words a minute 80..450, pitch 0..99, volume 0..0xFFFF
+// (its high byte spans 0..255) mapped linearly onto espeak-ng's 0..200, where 100 is normal.
+// Changes, like the texts, take effect in turn: a text queued earlier keeps the old values.
+class EspeakEngine final : public TtsEngine {
+public:
+    static constexpr std::uint32_t kMinSpeed = 80;
+    static constexpr std::uint32_t kMaxSpeed = 450;
+    static constexpr std::uint16_t kMaxPitch = 99;
+    static constexpr std::uint32_t kMaxVolume = 0xFFFF;
+
+    // `device` must outlive the engine; with nullptr the engine is unavailable.
+    EspeakEngine(Host& host, AudioDevice* device);
+    ~EspeakEngine() override;
+    EspeakEngine(const EspeakEngine&) = delete;
+    EspeakEngine& operator=(const EspeakEngine&) = delete;
+
+    bool available() const override { return available_; }
+    std::vector<std::string> voices() const override;
+    void select(std::size_t index) override;
+    void registerSink(TtsNotifySink* sink) override;
+
+    void textData(const std::string& cp1250) override;
+    void audioReset() override;
+    void inject(const std::string& tag) override;
+
+    bool speedGet(std::uint32_t& value) override;
+    bool speedSet(std::uint32_t value) override;
+    bool pitchGet(std::uint16_t& value) override;
+    bool pitchSet(std::uint16_t value) override;
+    bool volumeGet(std::uint32_t& value) override;
+    bool volumeSet(std::uint32_t value) override;
+
+private:
+    // Shared with posted notices, so that a notice arriving after the engine is gone finds no sink.
+    struct SinkSlot {
+        TtsNotifySink* sink = nullptr;
+    };
+    enum class Notice { Start, Stop };
+
+    static int initializeOnce();
+    static int synthCallback(short* samples, int count, espeak_EVENT* events);
+    // Stops espeak-ng's work on the queued texts, if there is any.
+    void cancelSynthesis();
+    void postLocked(Notice notice);
+    // A text has been played to its end (or could not be queued).
+    void textFinished();
+    bool applyAttributes();
+
+    Host& host_;
+    std::shared_ptr<SinkSlot> slot_ = std::make_shared<SinkSlot>();
+    bool attached_ = false;  // this engine owns espeak-ng's callback
+    bool available_ = false;
+    std::vector<EspeakVoice> voices_;
+    std::unique_ptr<PcmStream> stream_;
+    std::atomic<bool> cancelling_{false};
+    std::atomic<int> synthesizing_{0};  // texts handed to espeak-ng and not yet synthesised to their end
+
+    std::mutex mutex_;  // guards the two below and orders the notices
+    int outstanding_ = 0;
+    bool speaking_ = false;
+
+    std::uint32_t speed_ = 175;
+    std::uint16_t pitch_ = 50;
+    std::uint32_t volume_ = kMaxVolume / 2 + 1;
+
+    static std::atomic<EspeakEngine*> instance_;
+};
+
+}  // namespace tarvika
