@@ -1,4 +1,5 @@
 #include "app/taboutbox.h"
+#include "app/qt_tone_timer.h"
 #include "app/tform1.h"
 #include "fake_engines.h"
 #include "input/tform2.h"
@@ -149,6 +150,25 @@ private slots:
         window->frame().menu()[MenuItem::braillekeyboarditem].checked = true;
         braille->trigger();
         QVERIFY(braille->isChecked());
+    }
+
+    void toneTimerOfIntervalZeroNeverTicks()
+    {
+        QTimer timer;
+        QtToneTimer toneTimer;
+        toneTimer.attach(&timer);
+        int ticks = 0;
+        toneTimer.setOnTick([&] { ++ticks; });
+        toneTimer.start(0);
+        QTest::qWait(50);
+        QCOMPARE(ticks, 0);
+        toneTimer.start(10);
+        QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 1000);
+        QVERIFY(!timer.isActive());
+        toneTimer.start(10);
+        toneTimer.stop();
+        QTest::qWait(50);
+        QCOMPARE(ticks, 1);
     }
 
     void aboutBox()
