@@ -4,7 +4,10 @@
 
 namespace tarvika {
 
-Application::Application() : settings_(settingsPathFor(QCoreApplication::applicationFilePath().toStdString())) {}
+Application::Application()
+    : core_(host_, settingsPathFor(QCoreApplication::applicationFilePath().toStdString()))
+{
+}
 
 Application::~Application()
 {
@@ -21,7 +24,7 @@ Application::~Application()
 
 void Application::setupSpeechEngine()
 {
-    engine_.setup(nullptr);
+    core_.engine.setup(nullptr);
     espeak_.reset();
     if (!audio_) {
         try {
@@ -31,7 +34,7 @@ void Application::setupSpeechEngine()
         }
     }
     espeak_ = std::make_unique<EspeakEngine>(host_, audio_.get());
-    engine_.setup(espeak_.get());
+    core_.engine.setup(espeak_.get());
 }
 
 SoundPort* Application::openSoundDevice()
@@ -50,9 +53,9 @@ SoundPort* Application::openSoundDevice()
 void Application::releaseSound()
 {
     // Everything that plays on the device goes before the device.
-    waves_.clear();
+    core_.waves.clear();
     soundPort_.reset();
-    engine_.setup(nullptr);
+    core_.engine.setup(nullptr);
     espeak_.reset();
     audio_.reset();
 }
@@ -60,7 +63,7 @@ void Application::releaseSound()
 void Application::createWindows()
 {
     TForm1::Wiring wiring{
-        FrameServices{host_, app_, runtimeState_, runtime_, speechState_, engine_, sound_, input_, settings_, waves_},
+        core_.services(),
         [] {
             // The built-in program: nothing to run yet.
         },
@@ -71,12 +74,12 @@ void Application::createWindows()
         [this] { form3_->environmentsubmenuClick(host_); },
     };
     form1_ = std::make_unique<TForm1>(std::move(wiring));
-    form2_ = std::make_unique<TForm2>(app_.languagebase, form1_.get());
-    form3_ = std::make_unique<TForm3>(app_, settings_, form1_.get());
-    form4_ = std::make_unique<TForm4>(app_.languagebase, form1_.get());
-    form5_ = std::make_unique<TForm5>(app_.languagebase, form1_.get());
-    form6_ = std::make_unique<TForm6>(app_.languagebase, form1_.get());
-    aboutbox_ = std::make_unique<TAboutbox>(app_.languagebase, form1_.get());
+    form2_ = std::make_unique<TForm2>(core_.app.languagebase, form1_.get());
+    form3_ = std::make_unique<TForm3>(core_.app, core_.settings, form1_.get());
+    form4_ = std::make_unique<TForm4>(core_.app.languagebase, form1_.get());
+    form5_ = std::make_unique<TForm5>(core_.app.languagebase, form1_.get());
+    form6_ = std::make_unique<TForm6>(core_.app.languagebase, form1_.get());
+    aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
 }
 
 }  // namespace tarvika

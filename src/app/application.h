@@ -1,23 +1,18 @@
 #pragma once
 
-#include "app/main_frame.h"
-#include "app/settings/settings.h"
+#include "app/core.h"
+#include "app/qt_tone_timer.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "app/tform3.h"
 #include "host/qt_host.h"
 #include "input/tform2.h"
 #include "review/tform6.h"
-#include "runtime/runtime.h"
-#include "app/qt_tone_timer.h"
 #include "sound/device_sounds.h"
 #include "sound/openal/audio_device.h"
 #include "sound/output/openal_sound_port.h"
-#include "sound/sound_state.h"
 #include "sound/tform5.h"
-#include "speech/engine_binding.h"
 #include "speech/espeak/espeak_engine.h"
-#include "speech/speech.h"
 #include "speech/tform4.h"
 
 #include <memory>
@@ -40,18 +35,9 @@ private:
     void releaseSound();
 
     QtHost host_;
-    AppState app_;
-    Settings settings_;
-    InputState input_;
-    RuntimeState runtimeState_;
-    SoundState sound_;
-    SpeechState speechState_;
-    EngineBinding engine_{speechState_};
-    Speech speech_{speechState_, host_, engine_};
-    Runtime runtime_{runtimeState_, sound_, speech_, host_};
-    WaveList waves_;
+    Core core_;
     QtToneTimer toneTimer_;
-    DeviceSounds deviceSounds_{sound_, waves_, toneTimer_, host_};
+    DeviceSounds deviceSounds_{core_.sound, core_.waves, toneTimer_, host_};
 
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;

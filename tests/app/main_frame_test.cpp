@@ -1,4 +1,4 @@
-#include "app/main_frame.h"
+#include "app/core.h"
 #include "app/window_caption.h"
 #include "fake_engines.h"
 #include "runtime/basic_error.h"
@@ -68,7 +68,7 @@ struct FrameFixture : ::testing::Test {
             shell.releaseSound = [this] { ++releases; };
             shell.terminate = [this] { ++terminations; };
             frame_ = std::make_unique<MainFrame>(
-                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings, waves}, shell, [this] {
+                core.services(), shell, [this] {
                     ++runs;
                     if (program) program();
                 });
@@ -90,16 +90,14 @@ struct FrameFixture : ::testing::Test {
     test::FakeEngine engine{host};
     bool engineAvailable = true;
     bool soundDevice = true;
-    AppState app;
-    RuntimeState runtimeState;
-    SoundState sound;
-    SpeechState speechState;
-    EngineBinding binding{speechState};
-    Speech speech{speechState, host, binding};
-    Runtime runtime{runtimeState, sound, speech, host};
-    InputState input;
-    Settings settings{""};
-    WaveList waves;
+    Core core{host, ""};
+    AppState& app = core.app;
+    RuntimeState& runtimeState = core.runtimeState;
+    SpeechState& speechState = core.speechState;
+    EngineBinding& binding = core.engine;
+    Runtime& runtime = core.runtime;
+    Settings& settings = core.settings;
+    WaveList& waves = core.waves;
     std::function<void()> program;
     int runs = 0, closes = 0, releases = 0, terminations = 0;
     std::unique_ptr<MainFrame> frame_;

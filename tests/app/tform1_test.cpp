@@ -1,5 +1,6 @@
 #include "app/taboutbox.h"
 #include "app/qt_tone_timer.h"
+#include "app/core.h"
 #include "app/tform1.h"
 #include "fake_engines.h"
 #include "input/tform2.h"
@@ -18,26 +19,20 @@ class TForm1Test : public QObject {
     struct World {
         SimHost host;
         test::FakeEngine engine{host};
-        AppState app;
-        RuntimeState runtimeState;
-        SoundState sound;
-        SpeechState speechState;
-        EngineBinding binding{speechState};
-        Speech speech{speechState, host, binding};
-        Runtime runtime{runtimeState, sound, speech, host};
-        InputState input;
-        WaveList waves;
-        Settings settings{(QDir::tempPath() + "/tform1_test.ini").toStdString()};
+        Core core{host, (QDir::tempPath() + "/tform1_test.ini").toStdString()};
+        AppState& app = core.app;
+        Runtime& runtime = core.runtime;
+        Settings& settings = core.settings;
         std::function<void()> program;
 
         std::unique_ptr<TForm1> makeWindow()
         {
             return std::make_unique<TForm1>(TForm1::Wiring{
-                FrameServices{host, app, runtimeState, runtime, speechState, binding, sound, input, settings, waves},
+                core.services(),
                 [this] {
                     if (program) program();
                 },
-                StartupHooks{[this] { binding.setup(&engine); }, [] { return nullptr; }},
+                StartupHooks{[this] { core.engine.setup(&engine); }, [] { return nullptr; }},
                 {},
                 [] {},
                 [] {},
