@@ -1,6 +1,7 @@
 #include "app/core.h"
 #include "app/window_caption.h"
 #include "fake_engines.h"
+#include "temp_folder.h"
 #include "runtime/basic_error.h"
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
@@ -35,9 +36,6 @@ TEST(WindowCaption, TakesTheNameBeforeTheFirstDot)
 struct FrameFixture : ::testing::Test {
     FrameFixture()
     {
-        folder = fs::temp_directory_path() / ("frame_test_" + std::to_string(::getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         previous = fs::current_path();
         fs::current_path(folder);
         settings = Settings((folder / "tarvika.ini").string());
@@ -54,7 +52,6 @@ struct FrameFixture : ::testing::Test {
     ~FrameFixture() override
     {
         fs::current_path(previous);
-        fs::remove_all(folder);
     }
 
     MainFrame& frame()
@@ -85,7 +82,9 @@ struct FrameFixture : ::testing::Test {
                                                         }});
     }
 
-    fs::path folder, previous;
+    test::TempFolder temp;
+    const fs::path& folder = temp.path();
+    fs::path previous;
     SimHost host;
     test::FakeEngine engine{host};
     bool engineAvailable = true;

@@ -1,4 +1,5 @@
 #include "app/settings/settings.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +36,6 @@ TEST(SettingsPath, ReplacesTheExtension)
 }
 
 struct SettingsFile : ::testing::Test {
-    SettingsFile()
-    {
-        folder = fs::temp_directory_path() /
-                 ("settings_test_" + std::to_string(::getpid()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        path = (folder / "tarvika.ini").string();
-    }
-    ~SettingsFile() override
-    {
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
-    }
     void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::string content() const
     {
@@ -59,15 +46,14 @@ struct SettingsFile : ::testing::Test {
     }
     void load() { settings.loadgeneralsettings(speech, sound, input, menu, true); }
 
-    fs::path folder;
-    std::string path;
-    Settings settings{""};
+    test::TempFolder temp;
+    const fs::path& folder = temp.path();
+    std::string path = temp.file("tarvika.ini");
+    Settings settings{path};
     SpeechState speech;
     SoundState sound;
     InputState input;
     MainMenu menu;
-
-    void SetUp() override { settings = Settings(path); }
 };
 
 TEST_F(SettingsFile, HeldOutFileReadsWithItsRules)

@@ -1,5 +1,6 @@
 #include "runtime/io_error.h"
 #include "runtime/ram_image.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ namespace fs = std::filesystem;
 
 class RamImageFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("ram_image_test_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        path = (folder / "ram.dat").string();
-    }
-    void TearDown() override
-    {
-        fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
-    }
     void writeFile(std::size_t size, std::uint8_t fill)
     {
         std::ofstream out(path, std::ios::binary);
@@ -43,8 +31,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path folder;
-    std::string path;
+    test::TempFolder temp;
+    const fs::path& folder = temp.path();
+    std::string path = temp.file("ram.dat");
     RamImage image;
 };
 
