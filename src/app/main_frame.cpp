@@ -69,7 +69,6 @@ std::string MainFrame::FormCreate(const std::string& executablePath, const Start
         }
 
         s_.settings.loadgeneralsettings(s_.speech, s_.sound, s_.input, menu_, s_.engine.available());
-        mirrorMenu();
 
         const bool sapi5 = menu_[MenuItem::usesapi5submenu].checked;
         s_.speech.usesapi5 = sapi5;
