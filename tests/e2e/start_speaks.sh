@@ -24,7 +24,8 @@ expected="tarvika - Překladač Tarvika Basicu"
 
 parec -d ci_null.monitor --format=s16le --rate=22050 --channels=1 >"$work/speech.raw" &
 recorder=$!
-sleep 0.5
+# Long enough for the idle audio output to pause: Start must wake it.
+sleep 4
 xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+s
 sleep 4

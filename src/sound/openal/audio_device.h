@@ -2,8 +2,12 @@
 
 #include <AL/alc.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tarvika {
 
@@ -13,7 +17,8 @@ class AudioDevice {
 public:
     // The default output device, its mixer refreshed often enough that short sounds start and stop on time.
     // Throws std::runtime_error when no device can be opened.
-    static std::unique_ptr<AudioDevice> openDefault();
+    // The mixer pauses after `idlePause` with nothing to play, so an idle program uses no CPU.
+    static std::unique_ptr<AudioDevice> openDefault(std::chrono::milliseconds idlePause = std::chrono::seconds(3));
     // A device that mixes only when render() is called (16-bit stereo), for tests and benchmarks.
     // Throws std::runtime_error when the loopback extension is missing or the format is refused.
     static std::unique_ptr<AudioDevice> openLoopback(int sampleRate = 48000);
@@ -32,14 +37,34 @@ public:
 
     static constexpr int kRefreshHz = 200;
 
+    // Activity, from any thread. A hold keeps the mixer running until it is released; a sound of
+    // known length keeps it running for that long. Either resumes a paused mixer at once.
+    void hold();
+    void release();
+    void keepAwakeFor(std::chrono::milliseconds duration);
+    bool paused() const;
+
 private:
     AudioDevice(ALCdevice* device, ALCcontext* context, bool loopback);
+    void startIdlePause(std::chrono::milliseconds idlePause);
+    void resumeLocked();
+    void pauseWhenIdle();
 
     ALCdevice* device_;
     ALCcontext* context_;
     bool loopback_;
     int sampleRate_ = 0;
     int periodFrames_ = 0;
+
+    using Clock = std::chrono::steady_clock;
+    mutable std::mutex activityMutex_;
+    std::condition_variable activityChanged_;
+    int holds_ = 0;
+    Clock::time_point quietFrom_ = Clock::now();
+    bool paused_ = false;
+    bool quit_ = false;
+    std::chrono::milliseconds idlePause_{0};
+    std::thread pauser_;
 };
 
 }  // namespace tarvika

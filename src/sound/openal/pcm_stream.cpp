@@ -32,7 +32,8 @@ ALint sourceInt(ALuint source, ALenum param)
 }  // namespace
 
 PcmStream::PcmStream(AudioDevice& device, int sampleRate, MarkHandler onMark)
-    : sampleRate_(sampleRate),
+    : device_(device),
+      sampleRate_(sampleRate),
       // The gain ramp to silence happens in the next mixer update; a few updates later the faded
       // source can be stopped without a click.
       fadeTime_(framesToDuration(3 * std::int64_t{device.periodFrames()}, device.sampleRate()) +
@@ -58,6 +59,7 @@ PcmStream::~PcmStream()
     }
     wake_.notify_all();
     thread_.join();
+    setHoldingLocked(false);
     for (ALuint source : sources_) {
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, 0);
@@ -113,6 +115,16 @@ void PcmStream::reset()
     wake_.notify_one();
 }
 
+void PcmStream::setHoldingLocked(bool holding)
+{
+    if (holding == holding_) return;
+    holding_ = holding;
+    if (holding)
+        device_.hold();
+    else
+        device_.release();
+}
+
 bool PcmStream::hasWorkLocked() const
 {
     return fading_ || !pending_.empty() || !inFlight_.empty() || !marks_.empty();
@@ -125,9 +137,11 @@ void PcmStream::run()
     std::vector<std::uint64_t> due;
     while (!quit_) {
         if (!hasWorkLocked()) {
+            setHoldingLocked(false);
             wake_.wait(lock, [this] { return quit_ || hasWorkLocked(); });
             continue;
         }
+        setHoldingLocked(true);
         const std::int64_t played = serviceLocked();
         due.clear();
         while (!marks_.empty() && marks_.front().position <= played) {

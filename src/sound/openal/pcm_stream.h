@@ -50,6 +50,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void run();
+    // The device runs while the stream has work.
+    void setHoldingLocked(bool holding);
     bool hasWorkLocked() const;
     // Feeds the source and returns the number of frames played so far.
     std::int64_t serviceLocked();
@@ -57,6 +59,9 @@ private:
     void retireFadingLocked();
     Clock::duration nextStepLocked(std::int64_t played) const;
     ALuint takeBufferLocked();
+
+    AudioDevice& device_;
+    bool holding_ = false;
 
     const int sampleRate_;
     const Clock::duration fadeTime_;

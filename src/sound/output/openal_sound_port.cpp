@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -33,6 +34,7 @@ public:
             throw std::runtime_error("Wave is invalid");
         }
         rate_ = wave.sampleRate;
+        frames_ = wave.frameCount();
     }
     ~AlBuffer() { alDeleteBuffers(1, &id_); }
     AlBuffer(const AlBuffer&) = delete;
@@ -40,17 +42,19 @@ public:
 
     ALuint id() const { return id_; }
     std::uint32_t rate() const { return rate_; }
+    std::size_t frames() const { return frames_; }
 
 private:
     ALuint id_ = 0;
     std::uint32_t rate_ = 0;
+    std::size_t frames_ = 0;
 };
 
 // A playing copy. Two AL sources take turns: a stopped one fades out (a gain ramp over one mixer
 // update) while the other may already start the next sound.
 class AlVoice final : public SoundVoice {
 public:
-    explicit AlVoice(std::shared_ptr<AlBuffer> buffer) : buffer_(std::move(buffer))
+    AlVoice(AudioDevice& device, std::shared_ptr<AlBuffer> buffer) : device_(device), buffer_(std::move(buffer))
     {
         alGenSources(static_cast<ALsizei>(sources_.size()), sources_.data());
         for (ALuint source : sources_) {
@@ -61,6 +65,7 @@ public:
     }
     ~AlVoice() override
     {
+        letDeviceRest();
         alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
         alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
     }
@@ -75,6 +80,7 @@ public:
         alSourcei(source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
         applyPitch();
         alSourcef(source, AL_GAIN, gain_);
+        keepDeviceAwake(looped);
         alSourcePlay(source);
         active_ = true;
     }
@@ -83,6 +89,7 @@ public:
     {
         fadeOut();
         active_ = false;
+        letDeviceRest();
     }
 
     bool playing() const override
@@ -108,6 +115,26 @@ public:
     void setPan(std::int32_t) override {}
 
 private:
+    // A looped sound holds the device until it stops; a sound played once keeps it awake for its length.
+    void keepDeviceAwake(bool looped)
+    {
+        if (looped) {
+            if (!holding_) device_.hold();
+            holding_ = true;
+            return;
+        }
+        letDeviceRest();
+        const double rate = frequency_ > 0 ? frequency_ : buffer_->rate();
+        const auto ms = static_cast<long>(1000.0 * static_cast<double>(buffer_->frames()) / rate) + 100;
+        device_.keepAwakeFor(std::chrono::milliseconds(ms));
+    }
+
+    void letDeviceRest()
+    {
+        if (holding_) device_.release();
+        holding_ = false;
+    }
+
     void fadeOut()
     {
         if (active_) alSourcef(sources_[current_], AL_GAIN, 0.0f);
@@ -120,8 +147,10 @@ private:
         alSourcef(sources_[current_], AL_PITCH, std::clamp(pitch, 0.0001f, kMaxPitch));
     }
 
+    AudioDevice& device_;
     std::shared_ptr<AlBuffer> buffer_;
     std::array<ALuint, 2> sources_{};
+    bool holding_ = false;
     std::size_t current_ = 0;
     bool active_ = false;
     std::uint32_t frequency_ = 0;
@@ -130,10 +159,13 @@ private:
 
 class AlPreparedWave final : public PreparedWave {
 public:
-    explicit AlPreparedWave(std::shared_ptr<AlBuffer> buffer) : buffer_(std::move(buffer)) {}
-    std::unique_ptr<SoundVoice> newVoice() override { return std::make_unique<AlVoice>(buffer_); }
+    AlPreparedWave(AudioDevice& device, std::shared_ptr<AlBuffer> buffer) : device_(device), buffer_(std::move(buffer))
+    {
+    }
+    std::unique_ptr<SoundVoice> newVoice() override { return std::make_unique<AlVoice>(device_, buffer_); }
 
 private:
+    AudioDevice& device_;
     std::shared_ptr<AlBuffer> buffer_;
 };
 
@@ -149,7 +181,7 @@ OpenAlSoundPort::OpenAlSoundPort(AudioDevice& device) : device_(device) {}
 
 std::unique_ptr<PreparedWave> OpenAlSoundPort::prepare(const std::vector<std::uint8_t>& riffWave)
 {
-    return std::make_unique<AlPreparedWave>(std::make_shared<AlBuffer>(riffWave));
+    return std::make_unique<AlPreparedWave>(device_, std::make_shared<AlBuffer>(riffWave));
 }
 
 }  // namespace tarvika

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <string>
 
 namespace tarvika {
@@ -28,6 +30,33 @@ TEST(DefaultDevice, OpensTheConfiguredOutputOrSaysWhyNot)
             EXPECT_NE(std::string(e.what()).find("OpenAL cannot be initialized"), std::string::npos);
         }
     }
+}
+
+// The mixer rests when nothing sounds and wakes at once for a hold or a sound of known length.
+TEST(DefaultDevice, PausesWhenIdleAndResumesForSound)
+{
+    const std::string drivers = std::getenv("ALSOFT_DRIVERS") ? std::getenv("ALSOFT_DRIVERS") : "";
+    if (drivers != "null") GTEST_SKIP() << "needs OpenAL's null output";
+    using namespace std::chrono_literals;
+    auto device = AudioDevice::openDefault(50ms);
+    const auto waitFor = [&](bool paused) {
+        for (int i = 0; i < 200 && device->paused() != paused; ++i) std::this_thread::sleep_for(5ms);
+        return device->paused() == paused;
+    };
+    EXPECT_TRUE(waitFor(true)) << "an idle device pauses";
+
+    device->hold();
+    EXPECT_FALSE(device->paused()) << "a hold resumes at once";
+    std::this_thread::sleep_for(150ms);
+    EXPECT_FALSE(device->paused()) << "a held device keeps running";
+    device->release();
+    EXPECT_TRUE(waitFor(true));
+
+    device->keepAwakeFor(300ms);
+    EXPECT_FALSE(device->paused());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(device->paused()) << "still within the sound's length";
+    EXPECT_TRUE(waitFor(true));
 }
 
 }  // namespace
