@@ -30,8 +30,6 @@ public:
     virtual LocalTime localTime() = 0;
     // Low 32 bits of a free-running high-resolution counter (seeds the generator).
     virtual std::uint32_t performanceCounter() = 0;
-    // Monotonic milliseconds since an arbitrary start.
-    virtual std::int64_t monotonicMs() = 0;
     // The user's regional decimal separator.
     virtual char decimalSeparator() = 0;
 

@@ -52,12 +52,6 @@ std::uint32_t QtHost::performanceCounter()
     return static_cast<std::uint32_t>(ticks);
 }
 
-std::int64_t QtHost::monotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 char QtHost::decimalSeparator()
 {
     const std::string point = utf8ToCp1250(QLocale::system().decimalPoint().toStdString());

@@ -16,7 +16,6 @@ public:
 
     LocalTime localTime() override;
     std::uint32_t performanceCounter() override;
-    std::int64_t monotonicMs() override;
     char decimalSeparator() override;
 
     void showError(const std::string& cp1250Text) override;

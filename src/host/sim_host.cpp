@@ -26,7 +26,6 @@ void SimHost::processEvents()
 
 void SimHost::waitForEvents()
 {
-    ++waits_;
     {
         std::lock_guard lock(mutex_);
         if (events_.empty()) throw std::logic_error("simulated host: waiting with no event ahead");

@@ -23,7 +23,6 @@ public:
 
     LocalTime localTime() override;
     std::uint32_t performanceCounter() override;
-    std::int64_t monotonicMs() override { return now(); }
     char decimalSeparator() override { return decimalSeparator_; }
 
     void showError(const std::string& cp1250Text) override;
@@ -37,8 +36,6 @@ public:
     void setStartTime(const LocalTime& time) { startTime_ = time; }
     const std::vector<std::string>& errors() const { return errors_; }
     const std::vector<std::string>& messages() const { return messages_; }
-    // Counts waitForEvents calls: each one stands for one sleep of the real event loop.
-    int waits() const { return waits_; }
 
 private:
     bool runDue();
@@ -50,7 +47,6 @@ private:
     LocalTime startTime_{12, 0, 0};
     std::vector<std::string> errors_;
     std::vector<std::string> messages_;
-    int waits_ = 0;
 };
 
 }  // namespace tarvika

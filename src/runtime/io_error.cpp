@@ -21,6 +21,6 @@ std::string describe(int errnoValue)
 
 }  // namespace
 
-IoError::IoError(int errnoValue) : BasicError(describe(errnoValue)), code_(errnoValue) {}
+IoError::IoError(int errnoValue) : BasicError(describe(errnoValue)) {}
 
 }  // namespace tarvika

@@ -8,10 +8,6 @@ namespace tarvika {
 class IoError : public BasicError {
 public:
     explicit IoError(int errnoValue);
-    int code() const { return code_; }
-
-private:
-    int code_;
 };
 
 }  // namespace tarvika

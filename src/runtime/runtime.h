@@ -42,8 +42,6 @@ public:
     void basicpoke(double address, double value) { state_.ramimage.basicpoke(address, value); }
     std::uint8_t basicpeek(double address) const { return state_.ramimage.basicpeek(address); }
 
-    RuntimeState& state() { return state_; }
-
 private:
     RuntimeState& state_;
     SoundState& sound_;

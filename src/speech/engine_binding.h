@@ -29,10 +29,6 @@ public:
     void setup(TtsEngine* engine);
 
     bool available() const { return engine_ != nullptr && engine_->available(); }
-    // The voice chosen for the next selectvoice; empty until one is chosen.
-    void chooseVoice(std::size_t index) { chosenVoice_ = index; }
-    std::optional<std::size_t> chosenVoice() const { return chosenVoice_; }
-
     // Makes the chosen voice the speaking one, registers the notices and sets engineready.
     void selectvoice();
     bool engineSelected() const { return selected_; }
@@ -40,8 +36,6 @@ public:
     void submitText(const std::string& text);
     void resetAudio();
     void inject(const std::string& tag);
-
-    TtsEngine* engine() const { return engine_; }
 
 private:
     SpeechState& state_;

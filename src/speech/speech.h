@@ -35,8 +35,6 @@ public:
     // Silence the engine in use at once.
     void stopspeech();
 
-    SpeechState& state() { return state_; }
-
 private:
     SystemVoice& systemVoice();
 

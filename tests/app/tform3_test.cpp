@@ -16,6 +16,15 @@ namespace tarvika {
 class TForm3Test : public QObject {
     Q_OBJECT
 
+    // The dialog over its own state and settings file, and a host that records message boxes.
+    struct Session {
+        explicit Session(const QString& ini) : settings(ini.toStdString()), dialog(app, settings) {}
+        AppState app;
+        Settings settings;
+        TForm3 dialog;
+        SimHost host;
+    };
+
     QString iniPath() const { return QDir::tempPath() + "/tform3_test.ini"; }
 
     // Runs the Environment command; `keys` are typed into the dialog once it is shown.
@@ -61,10 +70,8 @@ private slots:
 
     void pickingEnglishChangesCaptionsAtOnceAndOkStoresIt()
     {
-        AppState app;
-        Settings settings(iniPath().toStdString());
-        TForm3 dialog(app, settings);
-        SimHost host;
+        Session session(iniPath());
+        auto& [app, settings, dialog, host] = session;
         runCommand(dialog, host, [](TForm3& d) {
             QCOMPARE(d.itemIndex(), 0);
             key(d, Qt::Key_Down);
@@ -81,10 +88,8 @@ private slots:
 
     void pickingEnglishThenCzechStoresCzechWithoutMessage()
     {
-        AppState app;
-        Settings settings(iniPath().toStdString());
-        TForm3 dialog(app, settings);
-        SimHost host;
+        Session session(iniPath());
+        auto& [app, settings, dialog, host] = session;
         runCommand(dialog, host, [](TForm3& d) {
             key(d, Qt::Key_Down);
             key(d, Qt::Key_Up);
@@ -98,10 +103,8 @@ private slots:
 
     void cancelWritesNothingButTheLanguageStaysPicked()
     {
-        AppState app;
-        Settings settings(iniPath().toStdString());
-        TForm3 dialog(app, settings);
-        SimHost host;
+        Session session(iniPath());
+        auto& [app, settings, dialog, host] = session;
         runCommand(dialog, host, [](TForm3& d) {
             key(d, Qt::Key_Down);
             key(d, Qt::Key_Escape);
@@ -118,11 +121,9 @@ private slots:
             int index;
         } cases[] = {{3000, 2}, {2500, 1}, {9000, 2}, {500, -1}};
         for (const auto& c : cases) {
-            AppState app;
-            Settings settings(iniPath().toStdString());
-            TForm3 dialog(app, settings);
+            Session session(iniPath());
+            auto& [app, settings, dialog, host] = session;
             app.languagebase = c.base;
-            SimHost host;
             int seen = -2;
             runCommand(dialog, host, [&](TForm3& d) {
                 seen = d.itemIndex();

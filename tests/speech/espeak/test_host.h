@@ -64,11 +64,6 @@ public:
     void sleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     LocalTime localTime() override { return {}; }
     std::uint32_t performanceCounter() override { return 0; }
-    std::int64_t monotonicMs() override
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
     char decimalSeparator() override { return '.'; }
     void showError(const std::string& text) override { errors.push_back(text); }
     void showMessage(const std::string& text) override { messages.push_back(text); }
