@@ -22,12 +22,16 @@ public:
     virtual void processEvents() = 0;
     // Sleep until at least one event arrives, then handle everything pending.
     virtual void waitForEvents() = 0;
+    // As waitForEvents, but wake after `ms` milliseconds at the latest.
+    virtual void waitForEventsFor(int ms) = 0;
     // Thread-safe: run fn on the core's thread from within event processing.
     virtual void post(std::function<void()> fn) = 0;
     // Block for a while without handling events.
     virtual void sleepMs(int ms) = 0;
 
     virtual LocalTime localTime() = 0;
+    // Milliseconds of a steady clock, for deadlines.
+    virtual std::int64_t monotonicMs() = 0;
     // Low 32 bits of a free-running high-resolution counter (seeds the generator).
     virtual std::uint32_t performanceCounter() = 0;
     // The user's regional decimal separator.

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -26,6 +27,20 @@ void QtHost::waitForEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
+void QtHost::waitForEventsFor(int ms)
+{
+    if (ms <= 0) {
+        processEvents();
+        return;
+    }
+    // The timer's event wakes the loop if nothing else does first; it dies with this call.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(ms);
+    waitForEvents();
+}
+
 void QtHost::post(std::function<void()> fn)
 {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
@@ -42,6 +57,12 @@ LocalTime QtHost::localTime()
     std::tm parts{};
     localtime_r(&now, &parts);
     return {parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
+std::int64_t QtHost::monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::uint32_t QtHost::performanceCounter()

@@ -11,10 +11,12 @@ class QtHost final : public Host {
 public:
     void processEvents() override;
     void waitForEvents() override;
+    void waitForEventsFor(int ms) override;
     void post(std::function<void()> fn) override;
     void sleepMs(int ms) override;
 
     LocalTime localTime() override;
+    std::int64_t monotonicMs() override;
     std::uint32_t performanceCounter() override;
     char decimalSeparator() override;
 

@@ -1,5 +1,6 @@
 #include "host/sim_host.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarvika {
@@ -30,6 +31,17 @@ void SimHost::waitForEvents()
         std::lock_guard lock(mutex_);
         if (events_.empty()) throw std::logic_error("simulated host: waiting with no event ahead");
         if (events_.begin()->first > now_) now_ = events_.begin()->first;
+    }
+    processEvents();
+}
+
+void SimHost::waitForEventsFor(int ms)
+{
+    {
+        std::lock_guard lock(mutex_);
+        const std::int64_t deadline = now_ + (ms > 0 ? ms : 0);
+        const std::int64_t next = events_.empty() ? deadline : events_.begin()->first;
+        now_ = std::max(now_, std::min(next, deadline));
     }
     processEvents();
 }

@@ -18,10 +18,13 @@ public:
     void processEvents() override;
     // Throws std::logic_error when nothing is ahead: the simulated program would wait forever.
     void waitForEvents() override;
+    // Jumps to the next event or by `ms`, whichever comes first.
+    void waitForEventsFor(int ms) override;
     void post(std::function<void()> fn) override;
     void sleepMs(int ms) override;
 
     LocalTime localTime() override;
+    std::int64_t monotonicMs() override { return now(); }
     std::uint32_t performanceCounter() override;
     char decimalSeparator() override { return decimalSeparator_; }
 

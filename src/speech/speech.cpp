@@ -51,6 +51,17 @@ void Speech::speakasync(const std::string& text)
     }
 }
 
+void Speech::speakkeyname(const std::string& name)
+{
+    if (name.empty()) return;
+    if (state_.usesapi5) {
+        systemVoice().speakMarkup(name);
+    } else if (engine_.engineSelected()) {
+        engine_.submitText(name);
+        waitWhile(host_, state_.sapi4speaking);
+    }
+}
+
 void Speech::stopspeech()
 {
     if (state_.usesapi5) {

@@ -34,6 +34,9 @@ public:
     void speakasync(const std::string& text);
     // Silence the engine in use at once.
     void stopspeech();
+    // Key echo: the system voice gets the name as markup and returns at once; the engine speaks it
+    // like speaktext, whether or not voice output is allowed (echo answers to engineready).
+    void speakkeyname(const std::string& name);
 
 private:
     SystemVoice& systemVoice();

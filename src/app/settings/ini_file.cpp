@@ -1,16 +1,13 @@
 #include "app/settings/ini_file.h"
 
-#include "host/file_access.h"
+#include "common/atomic_file.h"
 
 // Byte strings only, with the template bodies compiled here.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvika {
@@ -47,33 +44,12 @@ SI_Error load(CSimpleIniA& ini, const std::string& path)
     throw std::runtime_error("Unable to write to " + path);
 }
 
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes `data` to a temporary file beside `path`, flushes it and renames it over `path`.
+// The whole file is replaced at once, so a crash leaves the old settings or the new ones.
 void replaceFile(const std::string& path, const std::string& data)
 {
-    // A read-only settings file stays refused even though a rename could replace it.
-    if (isWriteProtected(path)) refuse(path);
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) refuse(path);
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    try {
+        replaceFileAtomically(path, data);
+    } catch (const FileWriteError&) {
         refuse(path);
     }
 }

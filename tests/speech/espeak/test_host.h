@@ -38,6 +38,15 @@ public:
         processEvents();
     }
 
+    void waitForEventsFor(int ms) override
+    {
+        {
+            std::unique_lock lock(mutex_);
+            posted_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !queue_.empty(); });
+        }
+        processEvents();
+    }
+
     void post(std::function<void()> fn) override
     {
         {
@@ -63,6 +72,12 @@ public:
 
     void sleepMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
     LocalTime localTime() override { return {}; }
+    std::int64_t monotonicMs() override
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
     std::uint32_t performanceCounter() override { return 0; }
     char decimalSeparator() override { return '.'; }
     void showError(const std::string& text) override { errors.push_back(text); }
