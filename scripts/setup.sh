@@ -23,4 +23,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+if [ "${1:-}" = "--tests" ]; then
+  cmake --build build -j "$(nproc)"
+else
+  # The program and its data files only; the tests and benchmarks are built by the test command.
+  cmake --build build -j "$(nproc)" --target tarvika
+fi

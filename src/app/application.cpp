@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
+
 namespace tarvika {
 
 Application::Application()
-    : core_(host_, settingsPathFor(QCoreApplication::applicationFilePath().toStdString()))
+    : core_(host_, toneTimer_, settingsPathFor(QCoreApplication::applicationFilePath().toStdString()))
 {
 }
 
@@ -50,6 +52,21 @@ SoundPort* Application::openSoundDevice()
     return soundPort_.get();
 }
 
+void Application::run()
+{
+    // The built-in program: nothing to run yet.
+}
+
+void Application::aboutsubmenuClick()
+{
+    aboutbox_->exec();
+}
+
+void Application::environmentsubmenuClick()
+{
+    form3_->environmentsubmenuClick(host_);
+}
+
 void Application::releaseSound()
 {
     // Everything that plays on the device goes before the device.
@@ -60,26 +77,23 @@ void Application::releaseSound()
     audio_.reset();
 }
 
-void Application::createWindows()
+void Application::endProcess()
 {
-    TForm1::Wiring wiring{
-        core_.services(),
-        [] {
-            // The built-in program: nothing to run yet.
-        },
-        StartupHooks{[this] { setupSpeechEngine(); }, [this] { return openSoundDevice(); }},
-        [this](QTimer* timer) { toneTimer_.attach(timer); },
-        [this] { releaseSound(); },
-        [this] { aboutbox_->exec(); },
-        [this] { form3_->environmentsubmenuClick(host_); },
-    };
-    form1_ = std::make_unique<TForm1>(std::move(wiring));
+    std::_Exit(0);
+}
+
+bool Application::createWindows()
+{
+    form1_ = std::make_unique<TForm1>(core_, *this, *this, *this);
+    toneTimer_.attach(form1_->Timer());
+    if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
     form2_ = std::make_unique<TForm2>(core_.app.languagebase, form1_.get());
     form3_ = std::make_unique<TForm3>(core_.app, core_.settings, form1_.get());
     form4_ = std::make_unique<TForm4>(core_.app.languagebase, form1_.get());
     form5_ = std::make_unique<TForm5>(core_.app.languagebase, form1_.get());
     form6_ = std::make_unique<TForm6>(core_.app.languagebase, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
+    return true;
 }
 
 }  // namespace tarvika

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/app_windows.h"
 #include "app/core.h"
+#include "app/frame_ports.h"
 #include "app/qt_tone_timer.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
@@ -8,7 +10,6 @@
 #include "host/qt_host.h"
 #include "input/tform2.h"
 #include "review/tform6.h"
-#include "sound/device_sounds.h"
 #include "sound/openal/audio_device.h"
 #include "sound/output/openal_sound_port.h"
 #include "sound/tform5.h"
@@ -19,25 +20,30 @@
 
 namespace tarvika {
 
-// Owns the process-wide state, the engines and the seven windows.
-class Application {
+// Owns the process-wide state, the engines and the seven windows, and gives the main window what
+// it asks of the rest of the application.
+class Application final : public EngineSetup, public BuiltInProgram, public AppWindows {
 public:
     Application();
-    ~Application();
+    ~Application() override;
 
     // Creates the windows in their order; the main window's creation runs the start-up steps.
-    void createWindows();
+    // False when the process must end at once.
+    bool createWindows();
     TForm1& mainWindow() { return *form1_; }
 
-private:
-    void setupSpeechEngine();
-    SoundPort* openSoundDevice();
-    void releaseSound();
+    void setupSpeechEngine() override;
+    SoundPort* openSoundDevice() override;
+    void run() override;
+    void aboutsubmenuClick() override;
+    void environmentsubmenuClick() override;
+    void releaseSound() override;
+    [[noreturn]] void endProcess() override;
 
+private:
     QtHost host_;
-    Core core_;
     QtToneTimer toneTimer_;
-    DeviceSounds deviceSounds_{core_.sound, core_.waves, toneTimer_, host_};
+    Core core_;
 
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "app/main_frame.h"
+#include "app/app_state.h"
 #include "app/settings/settings.h"
 #include "input/input_state.h"
 #include "runtime/runtime.h"
+#include "sound/device_sounds.h"
 #include "sound/sound_state.h"
 #include "sound/wave_list.h"
 #include "speech/engine_binding.h"
@@ -13,13 +14,12 @@
 
 namespace tarvika {
 
-// The process-wide state of every subsystem and the services over it, on one host.
+// The process-wide state of every subsystem and the services over it, on one host and the main
+// window's tone timer. Owned by the application (or a test); everything in it runs on the UI thread.
 struct Core {
-    Core(Host& host, std::string settingsPath) : host(host), settings(std::move(settingsPath)) {}
-
-    FrameServices services()
+    Core(Host& host, ToneTimer& toneTimer, std::string settingsPath)
+        : host(host), settings(std::move(settingsPath)), deviceSounds(sound, waves, toneTimer, host)
     {
-        return {host, app, runtimeState, runtime, speechState, engine, sound, input, settings, waves};
     }
 
     Host& host;
@@ -33,6 +33,7 @@ struct Core {
     Speech speech{speechState, host, engine};
     Runtime runtime{runtimeState, sound, speech, host};
     WaveList waves;
+    DeviceSounds deviceSounds;
 };
 
 }  // namespace tarvika

@@ -6,7 +6,7 @@ int main(int argc, char* argv[])
 {
     QApplication qt(argc, argv);
     tarvika::Application application;
-    application.createWindows();
+    if (!application.createWindows()) return 0;
     application.mainWindow().show();
     return QApplication::exec();
 }

@@ -19,6 +19,7 @@ constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::
 
 constexpr const char* kDataFile = "data.dta";
 constexpr const char* kSoundBank = "sounds.dat";
+constexpr const char* kRamImage = "ram.dat";
 
 }  // namespace
 
@@ -31,8 +32,8 @@ void runReportingErrors(Host& host, const std::function<void()>& command)
     }
 }
 
-MainFrame::MainFrame(FrameServices services, FrameShell shell, std::function<void()> program)
-    : s_(services), shell_(std::move(shell)), program_(std::move(program))
+MainFrame::MainFrame(Core& core, EngineSetup& engines, MenuView& view, BuiltInProgram& program)
+    : core_(core), engines_(engines), view_(view), program_(program)
 {
 }
 
@@ -43,62 +44,69 @@ MainFrame::~MainFrame()
 
 std::string MainFrame::message(int number) const
 {
-    return TResourceLocalizer::GetString(s_.app.languagebase, number);
+    return TResourceLocalizer::GetString(core_.app.languagebase, number);
 }
 
-std::string MainFrame::FormCreate(const std::string& executablePath, const StartupHooks& hooks)
+StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
 {
-    s_.app.languagebase = s_.settings.loadlanguage();
-    const std::string caption = windowCaption(executablePath, message(1));
-    if (shell_.setCaptions) shell_.setCaptions();
-    runReportingErrors(s_.host, [&] {
-        s_.runtimeState.screen.clear();
+    StartupOutcome outcome;
+    core_.app.languagebase = core_.settings.loadlanguage();
+    outcome.caption = windowCaption(executablePath, message(1));
+    runReportingErrors(core_.host, [&] {
+        core_.runtimeState.screen.clear();
 
-        s_.speech.voiceallowed = false;
-        s_.speech.usesapi5 = false;
-        s_.speech.engineready = false;
-        s_.sound.tarvikasounds = true;
-        s_.sound.sndvolume = 0;
-        s_.input.braillemode = false;
-        s_.app.programstarted = false;
+        core_.speechState.voiceallowed = false;
+        core_.speechState.usesapi5 = false;
+        core_.speechState.engineready = false;
+        core_.sound.tarvikasounds = true;
+        core_.sound.sndvolume = 0;
+        core_.input.braillemode = false;
+        core_.app.programstarted = false;
 
         try {
-            if (hooks.setupSpeechEngine) hooks.setupSpeechEngine();
+            engines_.setupSpeechEngine();
         } catch (const std::exception&) {
             // Without an engine the program runs silent.
         }
 
-        s_.settings.loadgeneralsettings(s_.speech, s_.sound, s_.input, menu_, s_.engine.available());
+        GeneralSettings general;
+        general.voiceallowed = core_.speechState.voiceallowed;
+        general.tarvikasounds = core_.sound.tarvikasounds;
+        general.sndvolume = core_.sound.sndvolume;
+        general.braillekeys = core_.input.braillemode;
+        general = core_.settings.loadgeneralsettings(general, core_.engine.available());
+        core_.speechState.voiceallowed = general.voiceallowed;
+        core_.sound.tarvikasounds = general.tarvikasounds;
+        core_.sound.sndvolume = general.sndvolume;
+        core_.input.braillemode = general.braillekeys;
+        menu_[MenuItem::usesapi5submenu].checked = general.sapi5;
+        menu_[MenuItem::braillekeyboarditem].checked = general.braillekeys;
 
         const bool sapi5 = menu_[MenuItem::usesapi5submenu].checked;
-        s_.speech.usesapi5 = sapi5;
-        s_.speech.engineready = sapi5;
-        menu_[MenuItem::Voicesubmenu].enabled = s_.speech.voiceallowed && !sapi5;
-        mirrorMenu();
+        core_.speechState.usesapi5 = sapi5;
+        core_.speechState.engineready = sapi5;
+        menu_[MenuItem::Voicesubmenu].enabled = core_.speechState.voiceallowed && !sapi5;
+        showMenu();
 
-        s_.runtimeState.ramimage.clear();
-        s_.runtimeState.ramimage.loadramimage();
+        core_.runtimeState.ramimage.clear();
+        core_.runtimeState.ramimage.loadramimage(kRamImage);
+        core_.app.ramimageloaded = true;
 
-        SoundPort* port = hooks.openSoundDevice ? hooks.openSoundDevice() : nullptr;
+        SoundPort* port = engines_.openSoundDevice();
         if (::access(kSoundBank, F_OK) != 0) {
-            s_.host.showMessage(message(42) + " " + kSoundBank);
-            if (shell_.terminate) shell_.terminate();
+            core_.host.showMessage(message(42) + " " + kSoundBank);
+            outcome.endProcess = true;
             return;
         }
-        s_.waves.load(loadSoundBankFile(kSoundBank), port);
+        core_.waves.load(loadSoundBankFile(kSoundBank), port);
     });
-    return caption;
-}
-
-void MainFrame::mirrorMenu()
-{
-    if (shell_.menuChanged) shell_.menuChanged();
+    return outcome;
 }
 
 void MainFrame::setRunItemsEnabled(bool enabled)
 {
     for (MenuItem item : kRunLockedItems) menu_[item].enabled = enabled;
-    mirrorMenu();
+    showMenu();
 }
 
 void MainFrame::openDatafile()
@@ -116,37 +124,49 @@ void MainFrame::closeDatafile()
 
 void MainFrame::StartsubmenuClick()
 {
+    // The Voice command comes back as it was: a run never enables it when voice output is not
+    // allowed or the system voice is in use.
+    voiceItemBeforeRun_ = menu_[MenuItem::Voicesubmenu].enabled;
     setRunItemsEnabled(false);
     if (!menu_[MenuItem::usesapi5submenu].checked) {
-        if (!s_.speech.engineready && s_.speech.voiceallowed) s_.engine.selectvoice();
+        if (!core_.speechState.engineready && core_.speechState.voiceallowed) core_.engine.selectvoice();
     }
     openDatafile();
-    s_.app.programstarted = true;
-    s_.runtime.resetscreen();
-    program_();
-    s_.runtime.printtext(message(25), 0);
+    core_.app.programstarted = true;
+    core_.runtime.resetscreen();
+    program_.run();
+    core_.runtime.printtext(message(25), 0);
     closeDatafile();
     setRunItemsEnabled(true);
+    menu_[MenuItem::Voicesubmenu].enabled = voiceItemBeforeRun_;
+    showMenu();
 }
 
-void MainFrame::exitsubmenuClick()
+void MainFrame::saveramimage()
 {
-    s_.runtimeState.ramimage.saveramimage();
-    if (!running()) {
-        if (shell_.closeMainWindow) shell_.closeMainWindow();
-        return;
-    }
-    if (shell_.releaseSound) shell_.releaseSound();
-    if (shell_.terminate) shell_.terminate();
+    // A saved game the start-up could not read is not overwritten by an image that never held it,
+    // unless the program has run and may have written its own.
+    if (!core_.app.ramimageloaded && !core_.app.programstarted && ::access(kRamImage, F_OK) == 0) return;
+    core_.runtimeState.ramimage.saveramimage(kRamImage);
 }
 
-void MainFrame::FormClose()
+void MainFrame::saveBeforeEnd()
+{
+    saveramimage();
+}
+
+ExitStep MainFrame::exitsubmenuClick()
+{
+    saveramimage();
+    return running() ? ExitStep::ReleaseAndEnd : ExitStep::CloseWindow;
+}
+
+CloseStep MainFrame::FormClose()
 {
     // The window closes even when the image cannot be written; the user has been told.
-    runReportingErrors(s_.host, [&] { s_.runtimeState.ramimage.saveramimage(); });
-    if (shell_.releaseSound) shell_.releaseSound();
+    runReportingErrors(core_.host, [&] { saveramimage(); });
     // A run inside this window must not go on with released objects.
-    if (running() && shell_.terminate) shell_.terminate();
+    return running() ? CloseStep::ReleaseAndEnd : CloseStep::Release;
 }
 
 }  // namespace tarvika

@@ -1,84 +1,68 @@
 #pragma once
 
+#include "app/core.h"
+#include "app/frame_ports.h"
 #include "app/main_menu.h"
-#include "app/settings/settings.h"
-#include "host/host.h"
-#include "runtime/runtime.h"
-#include "sound/sound_port.h"
-#include "sound/wave_list.h"
-#include "speech/speech.h"
 
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace tarvika {
 
-struct AppState {
-    int languagebase = 1000;
-    bool programstarted = false;
+// What the main window does after its creation steps.
+struct StartupOutcome {
+    std::string caption;
+    bool endProcess = false;  // a message has been shown; end at once, before any window appears
 };
 
-// The parts of the process the frame drives.
-struct FrameServices {
-    Host& host;
-    AppState& app;
-    RuntimeState& runtimeState;
-    Runtime& runtime;
-    SpeechState& speech;
-    EngineBinding& engine;
-    SoundState& sound;
-    InputState& input;
-    const Settings& settings;
-    WaveList& waves;
-};
+// After Exit has saved the memory image: close the window (idle), or release the sound objects
+// and end the process at once (a run is in progress).
+enum class ExitStep { CloseWindow, ReleaseAndEnd };
+// After the closing steps: the sound objects are released; a run in progress must then not go on.
+enum class CloseStep { Release, ReleaseAndEnd };
 
-// Start-up steps that set up the engines.
-struct StartupHooks {
-    std::function<void()> setupSpeechEngine;   // failures are ignored
-    std::function<SoundPort*()> openSoundDevice;  // throws "... cannot be initialized"
-};
-
-// What the window system does for the frame.
-struct FrameShell {
-    std::function<void()> menuChanged;          // mirror MainMenu into the real menu
-    std::function<void()> setCaptions;          // menu captions in the current language
-    std::function<void()> closeMainWindow;      // runs the closing steps
-    std::function<void()> releaseSound;         // release the audio objects (errors ignored)
-    std::function<void()> terminate;            // end the process at once
-};
-
-// The main window's start-up, Start, Exit and closing steps, free of any window system.
+// The main window's rules, free of any window system: the start-up sequence, the Start and Exit
+// commands and the closing steps. The window asks, the frame decides and answers with what the
+// window carries out. Runs on the UI thread.
 class MainFrame {
 public:
-    MainFrame(FrameServices services, FrameShell shell, std::function<void()> program);
+    MainFrame(Core& core, EngineSetup& engines, MenuView& view, BuiltInProgram& program);
     ~MainFrame();
 
-    // Start-up steps. Returns the window caption. An error ends the sequence and is shown in the
-    // error box; a missing sound bank ends the process.
-    std::string FormCreate(const std::string& executablePath, const StartupHooks& hooks);
+    // The start-up sequence. An error ends it and is shown in the error box; a missing sound bank
+    // shows its message and asks for the end of the process.
+    StartupOutcome FormCreate(const std::string& executablePath);
 
+    // Runs the built-in program; an error raised by it ends the command (the caller reports it).
     void StartsubmenuClick();
-    void exitsubmenuClick();
-    void FormClose();
+    // Throws when ram.dat cannot be written; the command then ends there.
+    ExitStep exitsubmenuClick();
+    // The image is saved (a failure is shown, the window still closes).
+    CloseStep FormClose();
+    // Alt+F4 and the data entry dialog's exit: the image is written before the process ends.
+    // Throws when ram.dat cannot be written.
+    void saveBeforeEnd();
 
     // True from step 1 of Start until its last step.
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
 
     MainMenu& menu() { return menu_; }
+    void showMenu() { view_.showMenu(menu_); }
     std::string message(int number) const;
 
 private:
-    void mirrorMenu();
     void setRunItemsEnabled(bool enabled);
     void openDatafile();
     void closeDatafile();
+    void saveramimage();
 
-    FrameServices s_;
-    FrameShell shell_;
-    std::function<void()> program_;
+    Core& core_;
+    EngineSetup& engines_;
+    MenuView& view_;
+    BuiltInProgram& program_;
     MainMenu menu_;
+    bool voiceItemBeforeRun_ = false;
     std::FILE* datafile_ = nullptr;
 };
 

@@ -4,53 +4,39 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFontDatabase>
 #include <QMenuBar>
-
-#include <cstdlib>
 
 namespace tarvika {
 
-
-TForm1::TForm1(Wiring wiring) : wiring_(std::move(wiring))
+TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWindows& windows)
+    : core_(core), windows_(windows), frame_(core, engines, *this, program)
 {
     setObjectName("Form1");
     resize(500, 350);
 
-    printmemo_ = new QPlainTextEdit(this);
-    printmemo_->setObjectName("printmemo");
-    printmemo_->setReadOnly(true);
-    printmemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    printmemo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    printmemo_ = new ScreenMemo(core_.runtimeState.screen, this);
     setCentralWidget(printmemo_);
+    core_.runtimeState.screen.setObserver(printmemo_);
 
     timer_ = new QTimer(this);
     timer_->setObjectName("Timer");
     timer_->setSingleShot(true);
-    if (wiring_.attachTimer) wiring_.attachTimer(timer_);
 
-    FrameShell shell;
-    shell.menuChanged = [this] { mirrorMenu(); };
-    shell.setCaptions = [this] { setCaptions(); };
-    shell.closeMainWindow = [this] { close(); };
-    shell.releaseSound = [this] {
-        if (wiring_.releaseSound) wiring_.releaseSound();
-    };
-    shell.terminate = [] { std::_Exit(0); };
-    frame_ = std::make_unique<MainFrame>(wiring_.services, std::move(shell), wiring_.program);
-
-    wiring_.services.runtimeState.screen.setObserver([this] { showScreen(); });
     buildMenu();
-    const std::string caption =
-        frame_->FormCreate(QCoreApplication::applicationFilePath().toStdString(), wiring_.startup);
-    setWindowTitle(toQt(caption));
-    showScreen();
 }
 
 TForm1::~TForm1()
 {
-    wiring_.services.runtimeState.screen.setObserver(nullptr);
+    core_.runtimeState.screen.setObserver(nullptr);
+}
+
+bool TForm1::FormCreate(const std::string& executablePath)
+{
+    const StartupOutcome outcome = frame_.FormCreate(executablePath);
+    setWindowTitle(toQt(outcome.caption));
+    setCaptions();
+    showMenu(frame_.menu());
+    return !outcome.endProcess;
 }
 
 QAction* TForm1::addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut)
@@ -87,14 +73,17 @@ void TForm1::buildMenu()
         group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
         a->setCheckable(true);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this] { mirrorMenu(); });
+        connect(a, &QAction::triggered, this, [this] { showMenu(frame_.menu()); });
     }
 
     connect(action(MenuItem::Startsubmenu), &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(action(MenuItem::exitsubmenu), &QAction::triggered, this, [this] { exitsubmenuClick(); });
-    connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] { aboutsubmenuClick(); });
-    connect(action(MenuItem::environmentsubmenu), &QAction::triggered, this, [this] { environmentsubmenuClick(); });
-    mirrorMenu();
+    connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { windows_.aboutsubmenuClick(); });
+    });
+    connect(action(MenuItem::environmentsubmenu), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { windows_.environmentsubmenuClick(); });
+    });
 }
 
 void TForm1::setCaptions()
@@ -111,12 +100,12 @@ void TForm1::setCaptions()
         {MenuItem::environmentsubmenu, 5, "..."}, {MenuItem::helpmenu, 34, ""},
         {MenuItem::aboutsubmenu, 35, ""},
     };
-    for (const auto& c : captions) action(c.item)->setText(toQt(frame_->message(c.message) + c.suffix));
+    for (const auto& c : captions) action(c.item)->setText(toQt(frame_.message(c.message) + c.suffix));
+    printmemo_->setAccessibleName(toQt(frame_.message(26)));
 }
 
-void TForm1::mirrorMenu()
+void TForm1::showMenu(const MainMenu& menu)
 {
-    const MainMenu& menu = frame_->menu();
     for (std::size_t i = 0; i < actions_.size(); ++i) {
         if (!actions_[i]) continue;
         actions_[i]->setEnabled(menu.items[i].enabled);
@@ -124,44 +113,32 @@ void TForm1::mirrorMenu()
     }
 }
 
-void TForm1::showScreen()
-{
-    const TextScreen& screen = wiring_.services.runtimeState.screen;
-    QStringList lines;
-    for (int row = 0; row < TextScreen::kRows; ++row) lines << toQt(screen.line(row));
-    printmemo_->setPlainText(lines.join('\n'));
-}
-
 void TForm1::StartsubmenuClick()
 {
-    runReportingErrors(wiring_.services.host, [this] { frame_->StartsubmenuClick(); });
+    runReportingErrors(core_.host, [this] { frame_.StartsubmenuClick(); });
 }
 
 void TForm1::exitsubmenuClick()
 {
-    runReportingErrors(wiring_.services.host, [this] { frame_->exitsubmenuClick(); });
-}
-
-void TForm1::aboutsubmenuClick()
-{
-    runReportingErrors(wiring_.services.host, [this] {
-        if (wiring_.showAbout) wiring_.showAbout();
+    runReportingErrors(core_.host, [this] {
+        switch (frame_.exitsubmenuClick()) {
+        case ExitStep::CloseWindow: close(); break;
+        case ExitStep::ReleaseAndEnd: releaseAndEnd();
+        }
     });
 }
 
-void TForm1::environmentsubmenuClick()
+void TForm1::releaseAndEnd()
 {
-    runReportingErrors(wiring_.services.host, [this] {
-        if (wiring_.showEnvironment) wiring_.showEnvironment();
-    });
+    windows_.releaseSound();
+    windows_.endProcess();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!closing_) {
-        closing_ = true;
-        frame_->FormClose();
-    }
+    const CloseStep step = frame_.FormClose();
+    windows_.releaseSound();
+    if (step == CloseStep::ReleaseAndEnd) windows_.endProcess();
     event->accept();
 }
 

@@ -1,61 +1,54 @@
 #pragma once
 
+#include "app/app_windows.h"
 #include "app/main_frame.h"
+#include "app/screen_memo.h"
 
 #include <QAction>
 #include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace tarvika {
 
-// The main window: the 24-line screen and the menu.
-class TForm1 final : public QMainWindow {
+// The main window: the 24-line screen and the menu. It turns Qt's events into the frame's
+// commands and carries out what the frame answers.
+class TForm1 final : public QMainWindow, public MenuView {
     Q_OBJECT
 public:
-    struct Wiring {
-        FrameServices services;
-        std::function<void()> program;
-        StartupHooks startup;
-        std::function<void(QTimer*)> attachTimer;
-        std::function<void()> releaseSound;
-        std::function<void()> showAbout;
-        std::function<void()> showEnvironment;
-    };
-
-    explicit TForm1(Wiring wiring);
+    TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWindows& windows);
     ~TForm1() override;
 
-    MainFrame& frame() { return *frame_; }
+    // The start-up sequence; false when the process must end before any window is shown.
+    bool FormCreate(const std::string& executablePath);
+
+    MainFrame& frame() { return frame_; }
     QPlainTextEdit* printmemo() const { return printmemo_; }
     QAction* action(MenuItem item) const { return actions_[static_cast<std::size_t>(item)]; }
     QTimer* Timer() const { return timer_; }
 
+    void showMenu(const MainMenu& menu) override;
+
     void StartsubmenuClick();
     void exitsubmenuClick();
-    void aboutsubmenuClick();
-    void environmentsubmenuClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenu();
-    void mirrorMenu();
-    void showScreen();
     void setCaptions();
     QAction* addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut);
+    [[noreturn]] void releaseAndEnd();
 
-    Wiring wiring_;
-    std::unique_ptr<MainFrame> frame_;
-    QPlainTextEdit* printmemo_ = nullptr;
+    Core& core_;
+    AppWindows& windows_;
+    MainFrame frame_;
+    ScreenMemo* printmemo_ = nullptr;
     QTimer* timer_ = nullptr;
     std::array<QAction*, static_cast<std::size_t>(MenuItem::Count)> actions_{};
-    bool closing_ = false;
 };
 
 }  // namespace tarvika

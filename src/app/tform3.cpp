@@ -1,6 +1,5 @@
 #include "app/tform3.h"
 
-#include "app/messages/resource_localizer.h"
 #include "app/qt_text.h"
 
 #include <QHBoxLayout>
@@ -10,7 +9,7 @@
 namespace tarvika {
 
 TForm3::TForm3(AppState& app, const Settings& settings, QWidget* parent)
-    : QDialog(parent), app_(app), settings_(settings)
+    : QDialog(parent), model_(app, settings)
 {
     setObjectName("Form3");
     setModal(true);
@@ -37,73 +36,43 @@ TForm3::TForm3(AppState& app, const Settings& settings, QWidget* parent)
     layout->addWidget(languagergroup);
     layout->addLayout(buttons);
 
-    // Only the user's picks (mouse or arrow keys) change the language.
-    connect(languagebuttons, &QButtonGroup::idClicked, this, [this](int) { languagergroupClick(); });
-
-    FormCreate();
-}
-
-void TForm3::FormCreate()
-{
-    for (const auto& language : TResourceLocalizer::ListLanguages()) {
+    model_.FormCreate();
+    int id = 0;
+    for (const auto& language : model_.languages()) {
         auto* button = new QRadioButton(toQt(language.name), languagergroup);
         languagergroup->layout()->addWidget(button);
-        languagebuttons->addButton(button, language.base);
+        languagebuttons->addButton(button, id++);
     }
-    setItemIndex(0);
-    app_.languagebase = settings_.loadlanguage();
-    setCaptions();
+    // Only the user's picks (mouse or arrow keys) reach the model; showing its state does not.
+    connect(languagebuttons, &QButtonGroup::idClicked, this, [this](int index) {
+        model_.languagergroupClick(index);
+        showModel();
+    });
+    showModel();
 }
 
-void TForm3::setCaptions()
+void TForm3::showModel()
 {
-    setWindowTitle(messageText(app_.languagebase, 10));
-    languagergroup->setTitle(messageText(app_.languagebase, 9));
-    okbitbtn->setText(messageText(app_.languagebase, 7));
-    cancelbitbtn->setText(messageText(app_.languagebase, 8));
-}
+    setWindowTitle(toQt(model_.caption()));
+    languagergroup->setTitle(toQt(model_.groupCaption()));
+    okbitbtn->setText(toQt(model_.okCaption()));
+    cancelbitbtn->setText(toQt(model_.cancelCaption()));
 
-int TForm3::itemIndex() const
-{
-    return languagebuttons->buttons().indexOf(languagebuttons->checkedButton());
-}
-
-void TForm3::setItemIndex(int index)
-{
     const auto buttons = languagebuttons->buttons();
-    if (index >= 0 && index < buttons.size()) {
-        buttons[index]->setChecked(true);
-        return;
-    }
+    const int index = model_.itemIndex();
     // No selection: an exclusive group keeps one checked button unless exclusivity is lifted.
     languagebuttons->setExclusive(false);
-    for (auto* button : buttons) button->setChecked(false);
+    for (int i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(i == index);
     languagebuttons->setExclusive(true);
 }
 
-void TForm3::languagergroupClick()
+bool TForm3::showModal()
 {
-    const int base = languagebuttons->checkedId();
-    if (base < 0) return;
-    app_.languagebase = base;
-    setCaptions();
-}
-
-void TForm3::environmentsubmenuClick(Host& host)
-{
-    const int count = static_cast<int>(languagebuttons->buttons().size());
-    int index = app_.languagebase / 1000 - 1;
-    if (index >= count) index = count - 1;
-    setItemIndex(index);
-    const int remembered = itemIndex();
-
+    showModel();
+    const auto buttons = languagebuttons->buttons();
     if (QAbstractButton* focus = languagebuttons->checkedButton()) focus->setFocus();
-    else if (count > 0) languagebuttons->buttons().first()->setFocus();
-    if (exec() != QDialog::Accepted) return;
-
-    settings_.savelanguage(app_.languagebase);
-    if (itemIndex() != remembered)
-        host.showMessage(TResourceLocalizer::GetString(app_.languagebase, 6));
+    else if (!buttons.isEmpty()) buttons.first()->setFocus();
+    return exec() == QDialog::Accepted;
 }
 
 }  // namespace tarvika

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/main_frame.h"
-#include "app/settings/settings.h"
+#include "app/environment_dialog.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -10,18 +9,18 @@
 
 namespace tarvika {
 
-// The environment dialog: the language of the program's own texts.
-class TForm3 final : public QDialog {
+// The environment dialog: shows the language list of its model and hands the user's picks to it.
+class TForm3 final : public QDialog, public ModalDialog {
     Q_OBJECT
 public:
     TForm3(AppState& app, const Settings& settings, QWidget* parent = nullptr);
 
-    // The Environment command: show the dialog on the current language; OK stores the pick.
-    void environmentsubmenuClick(Host& host);
+    EnvironmentDialog& model() { return model_; }
+    // The Environment command.
+    void environmentsubmenuClick(Host& host) { model_.environmentsubmenuClick(*this, host); }
+    bool showModal() override;
 
-    void languagergroupClick();
-    int itemIndex() const;
-    void setItemIndex(int index);
+    int itemIndex() const { return model_.itemIndex(); }
 
     QGroupBox* languagergroup = nullptr;
     QButtonGroup* languagebuttons = nullptr;
@@ -29,11 +28,9 @@ public:
     QPushButton* cancelbitbtn = nullptr;
 
 private:
-    void FormCreate();
-    void setCaptions();
+    void showModel();
 
-    AppState& app_;
-    const Settings& settings_;
+    EnvironmentDialog model_;
 };
 
 }  // namespace tarvika

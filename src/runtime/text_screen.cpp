@@ -4,26 +4,28 @@ namespace tarvika {
 
 void TextScreen::putLine(int row, std::string text)
 {
-    lines_.at(static_cast<std::size_t>(row)) = std::move(text);
-    changed();
+    std::string& line = lines_.at(static_cast<std::size_t>(row));
+    if (line == text) return;
+    line = std::move(text);
+    if (observer_) observer_->lineChanged(row);
 }
 
 void TextScreen::scroll()
 {
     for (std::size_t r = 0; r + 1 < lines_.size(); ++r) lines_[r] = std::move(lines_[r + 1]);
     lines_.back().clear();
-    changed();
+    if (observer_) observer_->scrolled();
 }
 
 void TextScreen::clear()
 {
     for (auto& line : lines_) line.clear();
-    changed();
+    if (observer_) observer_->cleared();
 }
 
-void TextScreen::changed()
+void TextScreen::showCursor(int row, int column)
 {
-    if (observer_) observer_();
+    if (observer_) observer_->cursorMoved(row, column);
 }
 
 namespace {
@@ -78,6 +80,7 @@ void writescreen(TextScreen& screen, tscrcursor& cursor, std::uint8_t printmode,
     }
     cursor.setcolumn(static_cast<std::uint8_t>(pos.column));
     cursor.setrow(static_cast<std::uint8_t>(pos.row));
+    screen.showCursor(pos.row, pos.column);
 }
 
 }  // namespace tarvika

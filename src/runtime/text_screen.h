@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace tarvika {
@@ -20,6 +19,18 @@ private:
     std::uint8_t row_ = 0;
 };
 
+// Follows the screen: a display updates only what changed.
+class ScreenObserver {
+public:
+    virtual ~ScreenObserver() = default;
+    virtual void lineChanged(int row) = 0;
+    // Line 0 is gone, the others moved up by one, an empty line is at the bottom.
+    virtual void scrolled() = 0;
+    virtual void cleared() = 0;
+    // Where the next text will be written.
+    virtual void cursorMoved(int row, int column) = 0;
+};
+
 // 24 lines of Windows-1250 text; a line is empty or exactly 80 characters once written.
 class TextScreen {
 public:
@@ -32,14 +43,14 @@ public:
     void scroll();
     void clear();
 
-    // Called after every change, so a display can follow.
-    void setObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    // Tells the display where the cursor stands.
+    void showCursor(int row, int column);
+
+    void setObserver(ScreenObserver* observer) { observer_ = observer; }
 
 private:
-    void changed();
-
     std::array<std::string, kRows> lines_{};
-    std::function<void()> observer_;
+    ScreenObserver* observer_ = nullptr;
 };
 
 // Write `text` at the cursor and apply the layout `printmode` (0 new line, 2 next 8-column zone,

@@ -1,6 +1,8 @@
 #include "app/core.h"
+#include "app/main_frame.h"
 #include "app/window_caption.h"
 #include "fake_engines.h"
+#include "sim_tone_timer.h"
 #include "temp_folder.h"
 #include "runtime/basic_error.h"
 #include "sound/bank/riff_wave.h"
@@ -32,13 +34,13 @@ TEST(WindowCaption, TakesTheNameBeforeTheFirstDot)
     for (const auto& c : cases) EXPECT_EQ(windowCaption(c.path, "T"), c.caption) << c.path;
 }
 
-// Runs the frame in a folder of its own, with a fake engine on simulated time.
-struct FrameFixture : ::testing::Test {
+// Runs the frame in a folder of its own, with a fake engine on simulated time. The fixture stands
+// for the window and the application: it counts what the frame asks of them.
+struct FrameFixture : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     FrameFixture()
     {
         previous = fs::current_path();
         fs::current_path(folder);
-        settings = Settings((folder / "tarvika.ini").string());
         writeSoundBank();
     }
     static void writeSoundBank()
@@ -54,42 +56,40 @@ struct FrameFixture : ::testing::Test {
         fs::current_path(previous);
     }
 
+    void setupSpeechEngine() override { binding.setup(engineAvailable ? &engine : nullptr); }
+    SoundPort* openSoundDevice() override
+    {
+        if (!soundDevice) throw std::runtime_error("OpenAL cannot be initialized");
+        return nullptr;
+    }
+    void showMenu(const MainMenu& menu) override
+    {
+        shown = menu;
+        ++menuShows;
+    }
+    void run() override
+    {
+        ++runs;
+        if (program) program();
+    }
+
     MainFrame& frame()
     {
-        if (!frame_) {
-            FrameShell shell;
-            shell.closeMainWindow = [this] {
-                ++closes;
-                frame_->FormClose();
-            };
-            shell.releaseSound = [this] { ++releases; };
-            shell.terminate = [this] { ++terminations; };
-            frame_ = std::make_unique<MainFrame>(
-                core.services(), shell, [this] {
-                    ++runs;
-                    if (program) program();
-                });
-        }
+        if (!frame_) frame_ = std::make_unique<MainFrame>(core, *this, *this, *this);
         return *frame_;
     }
 
-    void create()
-    {
-        frame().FormCreate("/opt/tarvika", StartupHooks{[this] { binding.setup(engineAvailable ? &engine : nullptr); },
-                                                        [this]() -> SoundPort* {
-                                                            if (!soundDevice) throw std::runtime_error("OpenAL cannot be initialized");
-                                                            return nullptr;
-                                                        }});
-    }
+    StartupOutcome create() { return frame().FormCreate("/opt/tarvika"); }
 
     test::TempFolder temp;
     const fs::path& folder = temp.path();
     fs::path previous;
     SimHost host;
+    test::SimToneTimer toneTimer{host};
     test::FakeEngine engine{host};
     bool engineAvailable = true;
     bool soundDevice = true;
-    Core core{host, ""};
+    Core core{host, toneTimer, (folder / "tarvika.ini").string()};
     AppState& app = core.app;
     RuntimeState& runtimeState = core.runtimeState;
     SpeechState& speechState = core.speechState;
@@ -98,7 +98,8 @@ struct FrameFixture : ::testing::Test {
     Settings& settings = core.settings;
     WaveList& waves = core.waves;
     std::function<void()> program;
-    int runs = 0, closes = 0, releases = 0, terminations = 0;
+    MainMenu shown;
+    int runs = 0, menuShows = 0;
     std::unique_ptr<MainFrame> frame_;
 };
 
@@ -149,30 +150,50 @@ TEST_F(FrameFixture, ReadOnlySettingsFolderIsReportedAndLaterStepsAreSkipped)
     EXPECT_EQ(runtime.basicpeek(0), 0) << "the memory image step did not run";
 }
 
+TEST_F(FrameFixture, SavedGameSurvivesAStartThatCouldNotReadIt)
+{
+    std::string saved(RamImage::kSize, '\0');
+    saved[262] = '3';
+    std::ofstream("ram.dat", std::ios::binary) << saved;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    create();
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_EQ(host.errors().size(), 1u) << "the settings file could not be created";
+
+    EXPECT_EQ(frame().exitsubmenuClick(), ExitStep::CloseWindow);
+    EXPECT_EQ(frame().FormClose(), CloseStep::Release);
+    RamImage image;
+    image.loadramimage();
+    EXPECT_EQ(image.basicpeek(262), '3');
+
+    // Once the program has run in this session, its own image is what Exit keeps.
+    frame().StartsubmenuClick();
+    frame().exitsubmenuClick();
+    image.loadramimage();
+    EXPECT_EQ(image.basicpeek(262), 0);
+}
+
 TEST_F(FrameFixture, SoundBankIsLoadedAtStartUp)
 {
-    create();
+    EXPECT_FALSE(create().endProcess);
     EXPECT_NO_THROW(waves.find("BEEP"));
     EXPECT_TRUE(host.errors().empty());
-    EXPECT_EQ(terminations, 0);
 }
 
 TEST_F(FrameFixture, MissingSoundBankEndsTheProcessWithItsMessage)
 {
     fs::remove("sounds.dat");
     std::ofstream("tarvika.ini") << "[environment]\nlanguage=2000\n";
-    create();
+    EXPECT_TRUE(create().endProcess);
     EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the file sounds.dat"});
-    EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(FrameFixture, AudioDeviceFailureIsReportedAndTheBankIsNotLoaded)
 {
     soundDevice = false;
-    create();
+    EXPECT_FALSE(create().endProcess);
     EXPECT_EQ(host.errors(), std::vector<std::string>{"OpenAL cannot be initialized"});
     EXPECT_THROW(waves.find("beep"), std::runtime_error);
-    EXPECT_EQ(terminations, 0);
 }
 
 TEST_F(FrameFixture, DamagedSoundBankIsReported)
@@ -213,6 +234,17 @@ TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)
     EXPECT_EQ(runtimeState.screen.line(2).substr(0, 6), "hotovo");
 }
 
+TEST_F(FrameFixture, RunShowsTheMenuAtOnceAndGivesTheVoiceCommandBackAsItWas)
+{
+    std::ofstream("tarvika.ini") << "[voice]\nvoiceallowed=0\n";
+    create();
+    ASSERT_FALSE(frame().menu()[MenuItem::Voicesubmenu].enabled);
+    program = [this] { EXPECT_FALSE(shown[MenuItem::Startsubmenu].enabled) << "disabled while the program runs"; };
+    frame().StartsubmenuClick();
+    EXPECT_TRUE(shown[MenuItem::Startsubmenu].enabled);
+    EXPECT_FALSE(shown[MenuItem::Voicesubmenu].enabled);
+}
+
 TEST_F(FrameFixture, ReadyComesInTheCurrentLanguage)
 {
     create();
@@ -230,10 +262,7 @@ TEST_F(FrameFixture, ErrorInARunLeavesTheItemsDisabledButExitWorks)
     EXPECT_TRUE(frame().running());
     EXPECT_TRUE(runtimeState.screen.line(0).empty()) << "no ready after an error";
 
-    frame().exitsubmenuClick();
-    EXPECT_EQ(terminations, 1);
-    EXPECT_EQ(releases, 1);
-    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(frame().exitsubmenuClick(), ExitStep::ReleaseAndEnd);
     EXPECT_TRUE(fs::exists("ram.dat"));
 }
 
@@ -241,11 +270,11 @@ TEST_F(FrameFixture, ExitWhileIdleSavesAndClosesTheWindow)
 {
     create();
     runtime.basicpoke(262, 5);
-    frame().exitsubmenuClick();
-    EXPECT_EQ(closes, 1);
-    EXPECT_EQ(releases, 1);
-    EXPECT_EQ(terminations, 0);
+    EXPECT_EQ(frame().exitsubmenuClick(), ExitStep::CloseWindow);
     EXPECT_EQ(fs::file_size("ram.dat"), 65536u);
+    fs::remove("ram.dat");
+    EXPECT_EQ(frame().FormClose(), CloseStep::Release);
+    EXPECT_EQ(fs::file_size("ram.dat"), 65536u) << "closing the window saves it once more";
 
     RamImage saved;
     saved.loadramimage();
@@ -255,9 +284,10 @@ TEST_F(FrameFixture, ExitWhileIdleSavesAndClosesTheWindow)
 TEST_F(FrameFixture, ClosingDuringARunSavesAndEndsAtOnce)
 {
     create();
-    program = [this] { frame().FormClose(); };
+    CloseStep step = CloseStep::Release;
+    program = [&] { step = frame().FormClose(); };
     frame().StartsubmenuClick();
-    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(step, CloseStep::ReleaseAndEnd);
     EXPECT_TRUE(fs::exists("ram.dat"));
 }
 

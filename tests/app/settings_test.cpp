@@ -44,16 +44,16 @@ struct SettingsFile : ::testing::Test {
         all << in.rdbuf();
         return all.str();
     }
-    void load() { settings.loadgeneralsettings(speech, sound, input, menu, true); }
+    void load() { general = settings.loadgeneralsettings(general, true); }
 
     test::TempFolder temp;
     const fs::path& folder = temp.path();
     std::string path = temp.file("tarvika.ini");
     Settings settings{path};
+    GeneralSettings general;
     SpeechState speech;
     SoundState sound;
     InputState input;
-    MainMenu menu;
 };
 
 TEST_F(SettingsFile, HeldOutFileReadsWithItsRules)
@@ -76,12 +76,11 @@ TEST_F(SettingsFile, HeldOutFileReadsWithItsRules)
           "unknown line\n");
     EXPECT_EQ(settings.loadlanguage(), 2000);
     load();
-    EXPECT_TRUE(speech.voiceallowed);
-    EXPECT_FALSE(sound.tarvikasounds);
-    EXPECT_EQ(sound.sndvolume, -2500);
-    EXPECT_FALSE(input.braillemode) << "a non-number reads as the default";
-    EXPECT_FALSE(menu[MenuItem::braillekeyboarditem].checked);
-    EXPECT_TRUE(menu[MenuItem::usesapi5submenu].checked);
+    EXPECT_TRUE(general.voiceallowed);
+    EXPECT_FALSE(general.tarvikasounds);
+    EXPECT_EQ(general.sndvolume, -2500);
+    EXPECT_FALSE(general.braillekeys) << "a non-number reads as the default";
+    EXPECT_TRUE(general.sapi5);
 
     const VoiceSettings voice = settings.readVoiceSettings();
     EXPECT_EQ(voice.person, "Jakub");
@@ -93,23 +92,23 @@ TEST_F(SettingsFile, HeldOutFileReadsWithItsRules)
 TEST_F(SettingsFile, MissingKeysAndNonNumbersGiveDefaults)
 {
     write("[voice]\nvoiceallowed=yes\n[environment]\nlanguage=$BB8\n");
-    speech.voiceallowed = false;
-    sound.tarvikasounds = false;
-    sound.sndvolume = -1;
+    general.voiceallowed = false;
+    general.tarvikasounds = false;
+    general.sndvolume = -1;
     load();
-    EXPECT_TRUE(speech.voiceallowed);
-    EXPECT_TRUE(sound.tarvikasounds);
-    EXPECT_EQ(sound.sndvolume, 0);
-    EXPECT_FALSE(menu[MenuItem::usesapi5submenu].checked);
+    EXPECT_TRUE(general.voiceallowed);
+    EXPECT_TRUE(general.tarvikasounds);
+    EXPECT_EQ(general.sndvolume, 0);
+    EXPECT_FALSE(general.sapi5);
     EXPECT_EQ(settings.loadlanguage(), 3000);
 }
 
 TEST_F(SettingsFile, FirstStartWritesOnlyVoiceAllowed)
 {
-    sound.sndvolume = -7;
-    settings.loadgeneralsettings(speech, sound, input, menu, false);
-    EXPECT_FALSE(speech.voiceallowed);
-    EXPECT_EQ(sound.sndvolume, -7) << "other settings keep their start values";
+    general.sndvolume = -7;
+    general = settings.loadgeneralsettings(general, false);
+    EXPECT_FALSE(general.voiceallowed);
+    EXPECT_EQ(general.sndvolume, -7) << "other settings keep their start values";
     EXPECT_EQ(content(), "[voice]\nvoiceallowed=0\n");
     EXPECT_EQ(settings.loadlanguage(), 1000);
 }
@@ -133,8 +132,8 @@ TEST_F(SettingsFile, WritesKeepUnknownLinesAndTheSectionsFirstSpelling)
     EXPECT_EQ(settings.loadlanguage(), 2000);
 
     load();
-    EXPECT_TRUE(menu[MenuItem::usesapi5submenu].checked);
-    EXPECT_EQ(sound.sndvolume, -300);
+    EXPECT_TRUE(general.sapi5);
+    EXPECT_EQ(general.sndvolume, -300);
 }
 
 TEST_F(SettingsFile, VoiceSettingsRoundTrip)

@@ -3,12 +3,14 @@
 #include "app/core.h"
 #include "app/tform1.h"
 #include "fake_engines.h"
+#include "sim_tone_timer.h"
 #include "input/tform2.h"
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTextBlock>
 #include <QTest>
 
 namespace tarvika {
@@ -16,28 +18,33 @@ namespace tarvika {
 class TForm1Test : public QObject {
     Q_OBJECT
 
-    struct World {
+    // The application around the main window: a fake engine on simulated time, no audio output.
+    struct World : EngineSetup, BuiltInProgram, AppWindows {
         SimHost host;
+        test::SimToneTimer toneTimer{host};
         test::FakeEngine engine{host};
-        Core core{host, (QDir::tempPath() + "/tform1_test.ini").toStdString()};
+        Core core{host, toneTimer, (QDir::tempPath() + "/tform1_test.ini").toStdString()};
         AppState& app = core.app;
         Runtime& runtime = core.runtime;
         Settings& settings = core.settings;
         std::function<void()> program;
 
+        void setupSpeechEngine() override { core.engine.setup(&engine); }
+        SoundPort* openSoundDevice() override { return nullptr; }
+        void run() override
+        {
+            if (program) program();
+        }
+        void aboutsubmenuClick() override {}
+        void environmentsubmenuClick() override {}
+        void releaseSound() override {}
+        [[noreturn]] void endProcess() override { std::abort(); }
+
         std::unique_ptr<TForm1> makeWindow()
         {
-            return std::make_unique<TForm1>(TForm1::Wiring{
-                core.services(),
-                [this] {
-                    if (program) program();
-                },
-                StartupHooks{[this] { core.engine.setup(&engine); }, [] { return nullptr; }},
-                {},
-                [] {},
-                [] {},
-                [] {},
-            });
+            auto window = std::make_unique<TForm1>(core, *this, *this, *this);
+            window->FormCreate(QCoreApplication::applicationFilePath().toStdString());
+            return window;
         }
     };
 
@@ -133,6 +140,31 @@ private slots:
         QVERIFY(lines[0].startsWith("Vitaj"));
         QVERIFY(lines[1].startsWith("hotovo"));
         QCOMPARE(lines[1].size(), 80);
+    }
+
+    void printTouchesOnlyItsLinesAndKeepsTheCaretInView()
+    {
+        World world;
+        auto window = world.makeWindow();
+        window->show();
+        QPlainTextEdit* memo = window->printmemo();
+        QVERIFY(!memo->accessibleName().isEmpty());
+        world.runtime.printtext("first", 0);
+
+        QList<int> changedAt;
+        connect(memo->document(), &QTextDocument::contentsChange, this,
+                [&](int position, int, int) { changedAt << memo->document()->findBlock(position).blockNumber(); });
+        world.runtime.printtext("second", 1);
+        QCOMPARE(changedAt, QList<int>{1});
+        QCOMPARE(memo->textCursor().blockNumber(), 1);
+        QCOMPARE(memo->textCursor().positionInBlock(), 6);
+
+        // Far past the bottom: the screen scrolls and the cursor's line stays visible.
+        for (int i = 0; i < 40; ++i) world.runtime.printtext("line " + std::to_string(i), 0);
+        QCOMPARE(memo->document()->blockCount(), 24);
+        QVERIFY(memo->toPlainText().split('\n')[22].startsWith("line 39"));
+        QCOMPARE(memo->textCursor().blockNumber(), 23);
+        QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
     }
 
     void checkItemsChangeOnlyWhenTheProgramSaysSo()

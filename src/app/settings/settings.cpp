@@ -22,20 +22,20 @@ void Settings::savelanguage(int languagebase) const
     file_.writeInteger(kEnvironment, "language", languagebase);
 }
 
-void Settings::loadgeneralsettings(SpeechState& speech, SoundState& sound, InputState& input, MainMenu& menu,
-                                   bool engineAvailable) const
+GeneralSettings Settings::loadgeneralsettings(const GeneralSettings& current, bool engineAvailable) const
 {
+    GeneralSettings loaded = current;
     if (!file_.exists()) {
-        speech.voiceallowed = engineAvailable;
-        file_.writeBool(kVoiceLower, "voiceallowed", speech.voiceallowed);
-        return;
+        loaded.voiceallowed = engineAvailable;
+        file_.writeBool(kVoiceLower, "voiceallowed", loaded.voiceallowed);
+        return loaded;
     }
-    speech.voiceallowed = file_.readBool(kVoiceLower, "voiceallowed", true);
-    sound.tarvikasounds = file_.readBool(kSounds, "tarvikasounds", true);
-    sound.sndvolume = file_.readInteger(kSounds, "sndvolume", 0);
-    input.braillemode = file_.readBool(kKeyboard, "braillekeys", false);
-    menu[MenuItem::usesapi5submenu].checked = file_.readBool(kVoice, "sapi5", false);
-    menu[MenuItem::braillekeyboarditem].checked = input.braillemode;
+    loaded.voiceallowed = file_.readBool(kVoiceLower, "voiceallowed", true);
+    loaded.tarvikasounds = file_.readBool(kSounds, "tarvikasounds", true);
+    loaded.sndvolume = file_.readInteger(kSounds, "sndvolume", 0);
+    loaded.braillekeys = file_.readBool(kKeyboard, "braillekeys", false);
+    loaded.sapi5 = file_.readBool(kVoice, "sapi5", false);
+    return loaded;
 }
 
 void Settings::savegeneralsettings(const SpeechState& speech, const SoundState& sound, const InputState& input) const

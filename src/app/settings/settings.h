@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/main_menu.h"
 #include "app/settings/ini_file.h"
 #include "input/input_state.h"
 #include "sound/sound_state.h"
@@ -18,6 +17,15 @@ struct VoiceSettings {
     std::int32_t volume = 255;
 };
 
+// The switches kept under "voice", "sounds" and "keyboard".
+struct GeneralSettings {
+    bool voiceallowed = false;
+    bool tarvikasounds = true;
+    std::int32_t sndvolume = 0;
+    bool braillekeys = false;
+    bool sapi5 = false;
+};
+
 // The operations through which the program reads and writes its settings file.
 class Settings {
 public:
@@ -28,10 +36,9 @@ public:
     int loadlanguage() const;
     void savelanguage(int languagebase) const;
 
-    // With a file: reads the switches and the two check marks. Without one: voice output is allowed
-    // exactly when the engine is available, and that one key creates the file.
-    void loadgeneralsettings(SpeechState& speech, SoundState& sound, InputState& input, MainMenu& menu,
-                             bool engineAvailable) const;
+    // With a file: the stored switches over `current`. Without one: voice output is allowed exactly
+    // when the engine is available, that one key creates the file and the rest stays as `current`.
+    GeneralSettings loadgeneralsettings(const GeneralSettings& current, bool engineAvailable) const;
     void savegeneralsettings(const SpeechState& speech, const SoundState& sound, const InputState& input) const;
 
     VoiceSettings readVoiceSettings() const;

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tarvika {
+
+// What the main window asks of the application: the other windows, and the end of the process.
+class AppWindows {
+public:
+    virtual ~AppWindows() = default;
+    virtual void aboutsubmenuClick() = 0;
+    virtual void environmentsubmenuClick() = 0;
+    // Release the audio output and everything on it; errors are ignored.
+    virtual void releaseSound() = 0;
+    // End the process at once, without the closing steps.
+    [[noreturn]] virtual void endProcess() = 0;
+};
+
+}  // namespace tarvika
