@@ -8,10 +8,12 @@ public:
     virtual ~AppWindows() = default;
     virtual void aboutsubmenuClick() = 0;
     virtual void environmentsubmenuClick() = 0;
+    // The screen review, asked for by Up or Down; `keybuffer` holds the arrow's code.
+    virtual void openvirtualscreen() = 0;
     // Release the audio output and everything on it; errors are ignored.
     virtual void releaseSound() = 0;
     // End the process at once, without the closing steps.
-    [[noreturn]] virtual void endProcess() = 0;
+    virtual void endProcess() = 0;
 };
 
 }  // namespace tarvika

@@ -67,6 +67,11 @@ void Application::environmentsubmenuClick()
     form3_->environmentsubmenuClick(host_);
 }
 
+void Application::openvirtualscreen()
+{
+    // The review dialog comes with its own issue; until then the arrow stays an ordinary key.
+}
+
 void Application::releaseSound()
 {
     // Everything that plays on the device goes before the device.

@@ -37,8 +37,9 @@ public:
     void run() override;
     void aboutsubmenuClick() override;
     void environmentsubmenuClick() override;
+    void openvirtualscreen() override;
     void releaseSound() override;
-    [[noreturn]] void endProcess() override;
+    void endProcess() override;
 
 private:
     QtHost host_;

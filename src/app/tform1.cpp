@@ -9,7 +9,10 @@
 namespace tarvika {
 
 TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWindows& windows)
-    : core_(core), windows_(windows), frame_(core, engines, *this, program)
+    : core_(core),
+      windows_(windows),
+      frame_(core, engines, *this, program),
+      keys_(core.runtimeState, core.input, core.speech, core.deviceSounds, core.app.programstarted)
 {
     setObjectName("Form1");
     resize(500, 350);
@@ -23,6 +26,10 @@ TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWin
     timer_->setSingleShot(true);
 
     buildMenu();
+
+    keyFilter_ = new QtKeyFilter(*this, this);
+    keyFilter_->watchWindow(this);
+    keyFilter_->watch(printmemo_);
 }
 
 TForm1::~TForm1()
@@ -126,6 +133,30 @@ void TForm1::exitsubmenuClick()
         case ExitStep::ReleaseAndEnd: releaseAndEnd();
         }
     });
+}
+
+bool TForm1::keyDown(const KeyEvent& key)
+{
+    runReportingErrors(core_.host, [&] {
+        switch (keys_.FormKeyDown(key, keyFilter_->held())) {
+        case MainKeyOutcome::None: break;
+        case MainKeyOutcome::OpenReview: windows_.openvirtualscreen(); break;
+        case MainKeyOutcome::SaveAndEnd:
+            frame_.saveBeforeEnd();
+            releaseAndEnd();
+        }
+    });
+    return false;
+}
+
+void TForm1::keyPress(const std::string& typed)
+{
+    runReportingErrors(core_.host, [&] { keys_.FormKeyPress(typed, keyFilter_->held()); });
+}
+
+void TForm1::keyUp(const KeyEvent& key)
+{
+    runReportingErrors(core_.host, [&] { keys_.FormKeyUp(key, keyFilter_->held()); });
 }
 
 void TForm1::releaseAndEnd()

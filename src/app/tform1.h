@@ -3,6 +3,8 @@
 #include "app/app_windows.h"
 #include "app/main_frame.h"
 #include "app/screen_memo.h"
+#include "input/main_window_keys.h"
+#include "input/qt/key_filter.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -15,7 +17,7 @@ namespace tarvika {
 
 // The main window: the 24-line screen and the menu. It turns Qt's events into the frame's
 // commands and carries out what the frame answers.
-class TForm1 final : public QMainWindow, public MenuView {
+class TForm1 final : public QMainWindow, public MenuView, public KeyHandlers {
     Q_OBJECT
 public:
     TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWindows& windows);
@@ -34,6 +36,12 @@ public:
     void StartsubmenuClick();
     void exitsubmenuClick();
 
+    // The window's key handlers; they see every key before the memo does.
+    bool keyDown(const KeyEvent& key) override;
+    void keyPress(const std::string& typed) override;
+    void keyUp(const KeyEvent& key) override;
+    const KeyStateTable& heldKeys() const { return keyFilter_->held(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -41,11 +49,13 @@ private:
     void buildMenu();
     void setCaptions();
     QAction* addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut);
-    [[noreturn]] void releaseAndEnd();
+    void releaseAndEnd();
 
     Core& core_;
     AppWindows& windows_;
     MainFrame frame_;
+    MainWindowKeys keys_;
+    QtKeyFilter* keyFilter_ = nullptr;
     ScreenMemo* printmemo_ = nullptr;
     QTimer* timer_ = nullptr;
     std::array<QAction*, static_cast<std::size_t>(MenuItem::Count)> actions_{};

@@ -22,6 +22,8 @@ public:
 
     // The timer's tick, and a key press in the main window: the tone wait ends.
     void TimerTimer();
+    // A tone is held for its duration right now.
+    bool soundwaiting() const { return state_.soundwaiting; }
 
 private:
     void play(const std::string& name);

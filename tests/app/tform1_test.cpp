@@ -37,8 +37,11 @@ class TForm1Test : public QObject {
         }
         void aboutsubmenuClick() override {}
         void environmentsubmenuClick() override {}
+        void openvirtualscreen() override { ++reviews; }
+        int reviews = 0;
         void releaseSound() override {}
-        [[noreturn]] void endProcess() override { std::abort(); }
+        void endProcess() override { ++ends; }
+        int ends = 0;
 
         std::unique_ptr<TForm1> makeWindow()
         {
@@ -165,6 +168,57 @@ private slots:
         QVERIFY(memo->toPlainText().split('\n')[22].startsWith("line 39"));
         QCOMPARE(memo->textCursor().blockNumber(), 23);
         QVERIFY(memo->viewport()->rect().contains(memo->cursorRect()));
+    }
+
+    void keysReachTheProgramThroughTheWindow()
+    {
+        World world;
+        auto window = world.makeWindow();
+        QWidget* memo = window->printmemo();
+        std::string& keybuffer = world.core.runtimeState.keybuffer;
+
+        QTest::keyPress(memo, Qt::Key_A, Qt::NoModifier);
+        QVERIFY(keybuffer.empty());
+        // An auto-repeat release is synthetic: it never reaches the handlers.
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a", true);
+        QApplication::sendEvent(memo, &repeatRelease);
+        QVERIFY(keybuffer.empty());
+        QTest::keyRelease(memo, Qt::Key_A, Qt::NoModifier);
+        QCOMPARE(keybuffer, std::string("a"));
+
+        QTest::keyPress(memo, Qt::Key_Shift);
+        QTest::keyPress(memo, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(keybuffer, std::string(1, char(145)));
+        QTest::keyRelease(memo, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyRelease(memo, Qt::Key_Shift);
+
+        // Before the first Start, Up is an ordinary key; after it, Up alone opens the review.
+        QTest::keyClick(memo, Qt::Key_Up);
+        QCOMPARE(world.reviews, 0);
+        window->action(MenuItem::Startsubmenu)->trigger();
+        QTest::keyClick(memo, Qt::Key_Up);
+        QCOMPARE(world.reviews, 1);
+
+        // A release of a key pressed elsewhere (before a dialog took the keys) is ignored.
+        keybuffer = "x";
+        QTest::keyRelease(memo, Qt::Key_B);
+        QCOMPARE(keybuffer, std::string("x"));
+    }
+
+    void altF4SavesTheMemoryImageAndEnds()
+    {
+        World world;
+        QDir::setCurrent(QDir::tempPath());
+        QFile::remove("ram.dat");
+        auto window = world.makeWindow();
+        world.runtime.basicpoke(262, 7);
+        QTest::keyPress(window->printmemo(), Qt::Key_Alt);
+        QTest::keyPress(window->printmemo(), Qt::Key_F4, Qt::AltModifier);
+        QCOMPARE(world.ends, 1);
+        RamImage image;
+        image.loadramimage("ram.dat");
+        QCOMPARE(int(image.basicpeek(262)), 7);
+        QFile::remove("ram.dat");
     }
 
     void checkItemsChangeOnlyWhenTheProgramSaysSo()

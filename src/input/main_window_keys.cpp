@@ -1,0 +1,84 @@
+#include "input/main_window_keys.h"
+
+#include "input/keys/virtual_keys.h"
+
+namespace tarvika {
+
+namespace {
+
+constexpr int kShiftAddition = 16;
+constexpr int kSpaceAddition = 32;
+
+std::string code(int c) { return std::string(1, static_cast<char>(c)); }
+
+}  // namespace
+
+int arrowCode(const KeyStateTable& held)
+{
+    int value = 128;
+    if (held.isDown(vk::Up)) value += 1;
+    if (held.isDown(vk::Down)) value += 2;
+    if (held.isDown(vk::Left)) value += 4;
+    if (held.isDown(vk::Right)) value += 8;
+    return value;
+}
+
+MainWindowKeys::MainWindowKeys(RuntimeState& runtime, InputState& input, Speech& speech, DeviceSounds& sounds,
+                               const bool& programstarted)
+    : runtime_(runtime), input_(input), speech_(speech), sounds_(sounds), programstarted_(programstarted)
+{
+}
+
+MainKeyOutcome MainWindowKeys::FormKeyDown(const KeyEvent& key, const KeyStateTable& held)
+{
+    if (input_.braillemode) input_.brailledots.clear();
+    speech_.stopspeech();
+    if (sounds_.soundwaiting()) sounds_.TimerTimer();
+
+    const bool shift = held.isDown(vk::Shift);
+    const bool space = held.isDown(vk::Space);
+    std::string& keybuffer = runtime_.keybuffer;
+    switch (key.vk) {
+    case vk::Back:
+    case vk::F6: keybuffer = code(shift ? 25 : 8); break;
+    case vk::Return:
+    case vk::F8: keybuffer = code(13); break;
+    case vk::Shift:
+    case vk::Control:
+    case vk::Menu: keybuffer.clear(); break;
+    case vk::Escape: keybuffer = code(27); break;
+    case vk::F7: keybuffer = code(7); break;
+    case vk::Left:
+    case vk::Up:
+    case vk::Right:
+    case vk::Down: {
+        int value = arrowCode(held);
+        if ((value == 129 || value == 130) && !shift && !space && programstarted_) {
+            keybuffer = code(value);
+            return MainKeyOutcome::OpenReview;
+        }
+        if (shift) value += kShiftAddition;
+        if (space) value += kSpaceAddition;
+        keybuffer = code(value);
+        break;
+    }
+    case vk::F4:
+        if (held.isDown(vk::Menu)) return MainKeyOutcome::SaveAndEnd;
+        break;
+    default: break;
+    }
+    return MainKeyOutcome::None;
+}
+
+void MainWindowKeys::FormKeyPress(const std::string& typed, const KeyStateTable&)
+{
+    lastchar_ = typed.substr(0, 1);
+}
+
+void MainWindowKeys::FormKeyUp(const KeyEvent& key, const KeyStateTable&)
+{
+    if (key.vk >= 32) runtime_.keybuffer = lastchar_;
+    lastchar_.clear();
+}
+
+}  // namespace tarvika
