@@ -33,6 +33,12 @@ inline void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t val
     for (std::size_t i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// Overwrites `size` bytes at `at`, which are there.
+inline void storeLittleEndian(std::span<std::uint8_t> bytes, std::size_t at, std::uint64_t value, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 inline void appendLe16(std::vector<std::uint8_t>& out, std::uint16_t value) { appendLittleEndian(out, value, 2); }
 inline void appendLe32(std::vector<std::uint8_t>& out, std::uint32_t value) { appendLittleEndian(out, value, 4); }
 
