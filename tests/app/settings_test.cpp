@@ -295,6 +295,18 @@ TEST_F(SettingsFile, RefusedWriteNamesTheFullPathAndKeepsTheFile)
     EXPECT_EQ(settings.loadlanguage(), 3000);
     const Settings elsewhere((folder / "missing" / "tarvika.ini").string());
     EXPECT_THROW(elsewhere.savelanguage(2000), std::runtime_error);
+
+    // The path is shown in the error box's code page.
+    fs::create_directory(folder / "Stiahnut\xC3\xA9");
+    const std::string named = (folder / "Stiahnut\xC3\xA9" / "tarvika.ini").string();
+    std::ofstream(named) << "[environment]\n";
+    fs::permissions(named, fs::perms::owner_read);
+    try {
+        Settings(named).savelanguage(2000);
+        ADD_FAILURE() << "a read-only file was written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + folder.string() + "/Stiahnut\xE9/tarvika.ini");
+    }
 }
 
 }  // namespace

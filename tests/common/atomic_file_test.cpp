@@ -150,14 +150,20 @@ TEST_F(AtomicFile, AFailedSaveLeavesNeitherATemporaryNorAChangedFile)
 
 TEST_F(AtomicFile, ErrorsSayWhatAndNameTheFileAndItsFolder)
 {
-    put(file, "old");
-    ::chmod(file.c_str(), 0444);
+    // Paths come in UTF-8; the error box takes Windows-1250 ("č" is 0xE8 there).
+    const fs::path inner = folder / "zvon\xC4\x8D" "ek";
+    fs::create_directory(inner);
+    const fs::path readOnly = inner / "data.bin";
+    put(readOnly, "old");
+    ::chmod(readOnly.c_str(), 0444);
     try {
-        replaceFileAtomically(file, "new");
+        replaceFileAtomically(readOnly, "new");
         ADD_FAILURE() << "a read-only file was replaced";
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "File access denied: data.bin in " + folder.string());
-        EXPECT_EQ(error.path(), file.string());
+        EXPECT_EQ(std::string(error.what()), "File access denied: data.bin in " + folder.string() + "/zvon\xE8" "ek");
+        EXPECT_EQ(error.path(), readOnly.string());
+        EXPECT_EQ(fileErrorMessageUtf8(error.error(), error.path()),
+                  "File access denied: data.bin in " + inner.string());
     }
 }
 

@@ -131,8 +131,8 @@ void list(const std::string& path, std::ostream& terminal)
     for (const WaveItem& item : bank) {
         const RiffWave wave = parseRiffWave(item.wave);
         // A space after the name also when it is longer than its column.
-        out << std::left << std::setw(11) << printableName(item.name) << ' ' << std::setw(8) << (item.looped ? "yes" : "no") << std::right
-            << std::setw(5) << item.maxPlayingCount << "  " << std::left << std::setw(13) << formatOf(wave)
+        out << std::left << std::setw(11) << printableName(item.name) << ' ' << std::setw(8)
+            << (item.looped ? "yes" : "no") << std::right << std::setw(5) << item.maxPlayingCount << "  " << std::left << std::setw(13) << formatOf(wave)
             << std::right << std::setw(7) << wave.sampleRate << " Hz" << std::setw(8) << std::fixed
             << std::setprecision(1) << wave.durationMs() << " ms\n";
     }
@@ -207,7 +207,7 @@ int runSoundBankTool(const std::vector<std::string>& args, std::ostream& out, st
         err << "tarvika-soundbank: " << e.what() << '\n' << kUsage;
         return kExitUsage;
     } catch (const FileError& e) {
-        // what() is meant for the program's error box; the terminal gets the path as it was given.
+        // what() is Windows-1250 for the program's error box; the terminal gets the UTF-8 form.
         err << "tarvika-soundbank: " << fileErrorMessageUtf8(e.error(), e.path()) << '\n';
         return kExitFailed;
     } catch (const std::exception& e) {

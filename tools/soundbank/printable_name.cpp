@@ -12,17 +12,24 @@ std::size_t utf8SequenceAt(std::string_view s, std::size_t at, std::uint32_t& co
 {
     const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
     const std::uint8_t lead = byte(at);
-    std::size_t length;
-    std::uint32_t minimum;
+    std::size_t length = 0;
+    std::uint32_t smallest = 0;  // below it the sequence is an overlong form
     if (lead < 0x80) {
         codePoint = lead;
         return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, codePoint = lead & 0x1Fu;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        smallest = 0x80;
+        codePoint = lead & 0x1Fu;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, codePoint = lead & 0x0Fu;
+        length = 3;
+        smallest = 0x800;
+        codePoint = lead & 0x0Fu;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07u;
+        length = 4;
+        smallest = 0x10000;
+        codePoint = lead & 0x07u;
     } else {
         return 0;
     }
@@ -32,7 +39,7 @@ std::size_t utf8SequenceAt(std::string_view s, std::size_t at, std::uint32_t& co
         codePoint = codePoint << 6 | (byte(at + i) & 0x3Fu);
     }
     const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    return codePoint < minimum || codePoint > 0x10FFFF || surrogate ? 0 : length;
+    return codePoint < smallest || codePoint > 0x10FFFF || surrogate ? 0 : length;
 }
 
 bool isControl(std::uint32_t codePoint)
