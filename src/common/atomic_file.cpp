@@ -1,12 +1,13 @@
 #include "common/atomic_file.h"
 
+#include "common/file_error.h"
 #include "common/paths.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,27 +16,27 @@ namespace tarvika {
 
 namespace {
 
-// Temporaries are "<name>.tmp-XXXXXX" beside the target; the writer holds an exclusive lock on its
-// temporary, so one that can be locked belongs to nobody alive.
+// Temporaries are "<name>.tmp-XXXXXX" beside the target. The writer locks its temporary before it
+// writes a byte and holds the lock until the rename, so a temporary that can be locked belongs to a
+// save that has died.
 constexpr const char* kTemporaryInfix = ".tmp-";
 constexpr std::size_t kUniqueLength = 6;
+constexpr char kUniqueAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kCreateAttempts = 100;
+constexpr int kMaxLinkHops = 40;
 
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     int get() const { return fd_; }
-    // Closes now and reports the result (a delayed write error can show up only here).
-    int close()
+    void reset()
     {
-        const int result = ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        return result;
     }
 
 private:
@@ -62,7 +63,40 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool refused(const std::string& path)
+bool lockExclusively(int fd, int how)
+{
+    int result;
+    do result = ::flock(fd, how);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// True when the open file `fd` is still the one that `path` names.
+bool stillNamed(int fd, const std::string& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// The file a chain of symbolic links ends in (the path itself when it is no link).
+std::string resolveLinks(const std::string& requested)
+{
+    std::string current = requested;
+    for (int hops = 0; hops < kMaxLinkHops; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0) return current;
+        const std::string next(target, static_cast<std::size_t>(length));
+        current = (next.front() == '/' || current.find('/') == std::string::npos)
+                      ? next
+                      : folderOf(current) + "/" + next;
+    }
+    throw FileError(ELOOP, requested);
+}
+
+bool noWriteAllowed(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return false;
@@ -80,92 +114,92 @@ bool isOwnTemporaryName(const std::string& entry, const std::string& prefix)
     return true;
 }
 
-void removeStaleTemporaries(const std::string& folder, const std::string& prefix, const std::string& keep)
+void removeStaleTemporaries(const std::string& folder, const std::string& prefix)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!isOwnTemporaryName(name, prefix) || name == keep) continue;
+        if (!isOwnTemporaryName(name, prefix)) continue;
         const std::string path = folder + "/" + name;
-        Descriptor stale(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // Never through a link: a planted one must not make us touch what it points to.
+        const Descriptor stale(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (stale.get() < 0) continue;
         struct stat info {};
         if (::fstat(stale.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (::flock(stale.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        if (lockExclusively(stale.get(), LOCK_EX | LOCK_NB) && stillNamed(stale.get(), path)) ::unlink(path.c_str());
     }
     ::closedir(dir);
 }
 
+std::string uniqueSuffix()
+{
+    thread_local std::random_device source;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kUniqueAlphabet - 2);
+    std::string suffix;
+    for (std::size_t i = 0; i < kUniqueLength; ++i) suffix += kUniqueAlphabet[pick(source)];
+    return suffix;
+}
+
+// Creates a new temporary (never through an existing name, so a planted link cannot redirect the
+// write) and locks it. Another save's cleanup may take the file for a stale one in the moment
+// before the lock; then the name no longer leads to it, and a fresh one is made.
+Descriptor createLockedTemporary(const std::string& folder, const std::string& prefix, std::string& name,
+                                 const std::string& requested)
+{
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        name = folder + "/" + prefix + uniqueSuffix();
+        Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.get() < 0) {
+            if (errno == EEXIST) continue;
+            throw FileError(errno, requested);
+        }
+        if (!lockExclusively(file.get(), LOCK_EX)) {
+            const int error = errno;
+            ::unlink(name.c_str());
+            throw FileError(error, requested);
+        }
+        if (stillNamed(file.get(), name)) return file;
+    }
+    throw FileError(EEXIST, requested);
+}
+
 }  // namespace
 
-FileWriteError::FileWriteError(int error, const std::string& path)
-    : std::runtime_error(path + ": " + std::strerror(error)), error_(error)
+void replaceFileAtomically(const std::string& requested, std::string_view bytes)
 {
-}
-
-std::string resolveLinks(const std::string& path)
-{
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
-        if (length < 0) return current;
-        target[length] = '\0';
-        const std::string next(target);
-        current = (next.front() == '/' || current.find('/') == std::string::npos)
-                      ? next
-                      : folderOf(current) + "/" + next;
-    }
-    return current;
-}
-
-bool isWriteProtected(const std::string& path)
-{
-    return refused(path) || refused(folderOf(path));
-}
-
-void replaceFileAtomically(const std::string& requestedPath, std::string_view bytes)
-{
-    const std::string path = resolveLinks(requestedPath);
-    if (isWriteProtected(path)) throw FileWriteError(EACCES, requestedPath);
-
+    const std::string path = resolveLinks(requested);
     const std::string folder = folderOf(path);
-    const std::string prefix = baseNameOf(path) + kTemporaryInfix;
-    std::string temporary = folder + "/" + prefix + "XXXXXX";
-    Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.get() < 0) throw FileWriteError(errno, requestedPath);
-    ::flock(file.get(), LOCK_EX);
 
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) throw FileError(S_ISDIR(old.st_mode) ? EISDIR : EACCES, requested);
+    if (noWriteAllowed(path) || noWriteAllowed(folder)) throw FileError(EACCES, requested);
+
+    const std::string prefix = baseNameOf(path) + kTemporaryInfix;
+    removeStaleTemporaries(folder, prefix);
+
+    std::string temporary;
+    Descriptor file = createLockedTemporary(folder, prefix, temporary, requested);
     const auto fail = [&](int error) {
         ::unlink(temporary.c_str());
-        throw FileWriteError(error, requestedPath);
+        throw FileError(error, requested);
     };
-
-    // The old file's permission bits; a new file gets what creat() would give it.
-    struct stat old {};
-    mode_t mode;
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
+    if (replacing) {
         // Keeps the owner when root saves a user's file; for anyone else this changes nothing.
         if (::fchown(file.get(), old.st_uid, old.st_gid) != 0) {
         }
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        if (::fchmod(file.get(), old.st_mode & 07777) != 0) fail(errno);
     }
-    if (::fchmod(file.get(), mode) != 0) fail(errno);
     if (!writeAll(file.get(), bytes)) fail(errno);
     if (::fsync(file.get()) != 0) fail(errno);
+    // Renamed while still locked, so no cleanup can take it for stale before it has its final name.
     if (::rename(temporary.c_str(), path.c_str()) != 0) fail(errno);
-    // The lock goes with the descriptor; the renamed file no longer has a temporary's name.
-    if (file.close() != 0) throw FileWriteError(errno, requestedPath);
+    // The data are on disk (fsync above); a late error of close cannot undo the rename.
+    file.reset();
 
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
-
-    removeStaleTemporaries(folder, prefix, baseNameOf(temporary));
 }
 
 }  // namespace tarvika

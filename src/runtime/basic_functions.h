@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/basic_integer.h"
+
 #include <cstdint>
 #include <string>
 
 namespace tarvika {
-
-// Cut toward zero and keep the low 32 bits, as every integer argument of the run-time is taken.
-std::int32_t toBasicInteger(double value);
 
 std::string basicleft(const std::string& s, double n);
 std::string basicmid(const std::string& s, double start, double count);

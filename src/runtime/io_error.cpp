@@ -1,26 +1,11 @@
 #include "runtime/io_error.h"
 
-#include <cerrno>
-#include <cstring>
+#include "common/file_error.h"
 
 namespace tarvika {
 
-namespace {
+IoError::IoError(int errnoValue) : BasicError(fileErrorText(errnoValue)) {}
 
-std::string describe(int errnoValue)
-{
-    switch (errnoValue) {
-    case ENOENT: return "File not found";
-    case EACCES:
-    case EPERM:
-    case EROFS: return "File access denied";
-    case ENOSPC: return "Disk full";
-    default: return std::string("I/O error: ") + std::strerror(errnoValue);
-    }
-}
-
-}  // namespace
-
-IoError::IoError(int errnoValue) : BasicError(describe(errnoValue)) {}
+IoError::IoError(int errnoValue, const std::string& path) : BasicError(fileErrorMessage(errnoValue, path)) {}
 
 }  // namespace tarvika

@@ -1,7 +1,8 @@
 #include "runtime/ram_image.h"
 
 #include "common/atomic_file.h"
-#include "runtime/basic_functions.h"
+#include "common/basic_integer.h"
+#include "common/file_error.h"
 #include "runtime/io_error.h"
 
 #include <cerrno>
@@ -35,7 +36,7 @@ void RamImage::loadramimage(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return;
-        throw IoError(errno);
+        throw IoError(errno, path);
     }
     std::size_t filled = 0;
     int error = 0;
@@ -47,15 +48,15 @@ void RamImage::loadramimage(const std::string& path)
         filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    if (error != 0) throw IoError(error);
+    if (error != 0) throw IoError(error, path);
 }
 
 void RamImage::saveramimage(const std::string& path) const
 {
     try {
         replaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes_.data()), kSize));
-    } catch (const FileWriteError& failure) {
-        throw IoError(failure.error());
+    } catch (const FileError& failure) {
+        throw IoError(failure.error(), path);
     }
 }
 

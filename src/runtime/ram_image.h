@@ -17,8 +17,9 @@ public:
 
     // Loads up to 64 KiB from `path` when it exists; throws IoError when it cannot be read.
     void loadramimage(const std::string& path = "ram.dat");
-    // Replaces `path` atomically: a temporary file beside it is written, flushed and renamed over it.
-    // Throws IoError and leaves the old file whole when that fails.
+    // Replaces `path` atomically (replaceFileAtomically). When that fails, throws IoError whose text
+    // names the file and its folder after the error ("File access denied: ram.dat in /home/user")
+    // and leaves the old file whole.
     void saveramimage(const std::string& path = "ram.dat") const;
 
     const std::array<std::uint8_t, kSize>& bytes() const { return bytes_; }

@@ -1,6 +1,6 @@
 #include "sound/device_sounds.h"
 
-#include "runtime/basic_functions.h"
+#include "common/basic_integer.h"
 
 #include <cmath>
 #include <string>

@@ -1,8 +1,9 @@
 #include "sound/wave_list.h"
 
+#include "common/ascii.h"
+
 #include <algorithm>
 #include <stdexcept>
-#include <strings.h>
 
 namespace tarvika {
 
@@ -93,7 +94,7 @@ void WaveList::load(std::vector<WaveItem> items, SoundPort* port)
 WaveListItem& WaveList::find(const std::string& name)
 {
     for (auto& item : items_)
-        if (::strcasecmp(item->name().c_str(), name.c_str()) == 0) return *item;
+        if (equalsIgnoringAsciiCase(item->name(), name)) return *item;
     throw std::runtime_error("Wave '" + name + "' not found");
 }
 

@@ -107,17 +107,38 @@ TEST_F(RamImageFile, RefusedSaveKeepsTheOldFileWhole)
     EXPECT_THROW(image.saveramimage(path), IoError);
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
 
+    // The program saves "ram.dat" in its current directory; the text says which file and where.
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
     try {
-        image.saveramimage(path);
+        image.saveramimage();
         ADD_FAILURE() << "a read-only folder accepted the save";
     } catch (const IoError& error) {
-        EXPECT_STREQ(error.what(), "File access denied");
+        EXPECT_EQ(std::string(error.what()), "File access denied: ram.dat in " + folder.string());
     }
+    fs::current_path(previous);
     fs::permissions(folder, fs::perms::owner_all);
     const auto bytes = readFile();
     ASSERT_EQ(bytes.size(), 65536u);
     EXPECT_EQ(bytes[0], 1);
+}
+
+TEST_F(RamImageFile, SaveKeepsTheModeAndUpdatesTheFileALinkNamesInstead)
+{
+    writeFile(65536, 3);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    image.basicpoke(0, 42);
+    image.saveramimage(path);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    const std::string link = temp.file("link.dat");
+    fs::create_symlink("ram.dat", link);
+    image.basicpoke(0, 43);
+    image.saveramimage(link);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile()[0], 43);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(RamImageFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
@@ -131,7 +152,12 @@ TEST_F(RamImageFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     rlimit small = old;
     small.rlim_cur = 1000;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    EXPECT_THROW(image.saveramimage(path), IoError);
+    try {
+        image.saveramimage(path);
+        ADD_FAILURE() << "the save went past the file size limit";
+    } catch (const IoError& error) {
+        EXPECT_EQ(std::string(error.what()), "I/O error: File too large: ram.dat in " + folder.string());
+    }
     ::setrlimit(RLIMIT_FSIZE, &old);
 
     const auto bytes = readFile();
@@ -163,7 +189,12 @@ TEST_F(RamImageFile, KillingASaveLeavesTheOldOrTheNewFile)
 TEST_F(RamImageFile, UnreadableFileIsAnIoError)
 {
     fs::create_directory(path);  // a folder where the file should be
-    EXPECT_THROW(image.loadramimage(path), IoError);
+    try {
+        image.loadramimage(path);
+        ADD_FAILURE() << "a folder loaded as ram.dat";
+    } catch (const IoError& error) {
+        EXPECT_EQ(std::string(error.what()), "I/O error: Is a directory: ram.dat in " + folder.string());
+    }
 }
 
 }  // namespace

@@ -1,55 +1,49 @@
 #include "soundbank/file_bytes.h"
 
+#include "common/atomic_file.h"
+#include "common/file_error.h"
+
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <fcntl.h>
 #include <stdexcept>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvika {
 
-namespace {
-
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-std::runtime_error failure(const std::string& doing, const std::string& path, int error)
+std::vector<std::uint8_t> readFileBytes(const std::string& path, std::size_t maxSize)
 {
-    return std::runtime_error("Can't " + doing + " " + path + ": " + std::strerror(error));
-}
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(errno, path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
 
-}  // namespace
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw FileError(errno, path);
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > maxSize)
+        throw std::runtime_error(path + " is larger than " + std::to_string(maxSize >> 20) + " MiB");
 
-std::vector<std::uint8_t> readFileBytes(const std::string& path)
-{
-    const File file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw failure("read", path, errno);
     std::vector<std::uint8_t> bytes;
+    if (S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    if (std::ferror(file.get())) throw failure("read", path, errno);
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw FileError(errno, path);
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxSize)
+            throw std::runtime_error(path + " is larger than " + std::to_string(maxSize >> 20) + " MiB");
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
     return bytes;
 }
 
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const std::string temporary = path + ".tmp";
-    {
-        std::FILE* raw = std::fopen(temporary.c_str(), "wb");
-        if (!raw) throw failure("write", temporary, errno);
-        const File file(raw, &std::fclose);
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), raw) == bytes.size() && std::fflush(raw) == 0;
-        if (!written) {
-            const int error = errno;
-            std::remove(temporary.c_str());
-            throw failure("write", temporary, error);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        throw failure("replace", path, error);
-    }
+    replaceFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace tarvika

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -7,10 +8,10 @@
 
 namespace tarvika {
 
-// Throws std::runtime_error with the path and the reason.
-std::vector<std::uint8_t> readFileBytes(const std::string& path);
-// Writes a temporary file beside `path` and renames it over `path`, so a failed write leaves the
-// old file whole. Throws std::runtime_error.
+// The whole file. Throws FileError when it cannot be read, and std::runtime_error when it is larger
+// than `maxSize` (checked before reading).
+std::vector<std::uint8_t> readFileBytes(const std::string& path, std::size_t maxSize);
+// Replaces `path` atomically (replaceFileAtomically). Throws FileError.
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace tarvika

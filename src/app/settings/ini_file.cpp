@@ -1,13 +1,15 @@
 #include "app/settings/ini_file.h"
 
+#include "app/settings/ini_text.h"
 #include "common/atomic_file.h"
+#include "common/file_error.h"
+#include "common/paths.h"
+#include "text/cp1250.h"
 
-// Byte strings only, with the template bodies compiled here.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvika {
@@ -15,6 +17,45 @@ namespace tarvika {
 namespace {
 
 constexpr std::size_t kMaxTextLength = 2047;
+// A settings file is a few hundred bytes; anything this large is not one and is left alone.
+constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
+enum class FileState { Missing, Read, Unreadable };
+
+struct FileContent {
+    FileState state = FileState::Missing;
+    std::string bytes;
+};
+
+FileContent readWholeFile(const std::string& path)
+{
+    FileContent content;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        content.state = errno == ENOENT ? FileState::Missing : FileState::Unreadable;
+        return content;
+    }
+    content.state = FileState::Read;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) break;
+        if (got < 0 || content.bytes.size() + static_cast<std::size_t>(got) > kMaxFileSize) {
+            content.state = FileState::Unreadable;
+            content.bytes.clear();
+            break;
+        }
+        content.bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+[[noreturn]] void refuse(const std::string& path)
+{
+    throw std::runtime_error("Unable to write to " + utf8ToCp1250(path));
+}
 
 int hexDigit(char c)
 {
@@ -22,36 +63,6 @@ int hexDigit(char c)
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void configure(CSimpleIniA& ini)
-{
-    ini.SetUnicode(false);
-    ini.SetMultiKey(true);
-    ini.SetAllowKeyOnly(true);
-    ini.SetSpaces(false);
-}
-
-// Loads the file; a missing or unreadable file reads as empty.
-SI_Error load(CSimpleIniA& ini, const std::string& path)
-{
-    configure(ini);
-    return ini.LoadFile(path.c_str());
-}
-
-[[noreturn]] void refuse(const std::string& path)
-{
-    throw std::runtime_error("Unable to write to " + path);
-}
-
-// The whole file is replaced at once, so a crash leaves the old settings or the new ones.
-void replaceFile(const std::string& path, const std::string& data)
-{
-    try {
-        replaceFileAtomically(path, data);
-    } catch (const FileWriteError&) {
-        refuse(path);
-    }
 }
 
 }  // namespace
@@ -63,32 +74,27 @@ std::optional<std::int32_t> parseSettingInteger(const std::string& text)
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
 
-    bool hex = false;
+    int base = 10;
     if (i < text.size() && text[i] == '$') {
-        hex = true;
+        base = 16;
         i += 1;
     } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
+        base = 16;
         i += 2;
     }
     if (i >= text.size()) return std::nullopt;
 
+    // Decimal up to 2^31 (the magnitude of INT32_MIN); hexadecimal up to FFFFFFFF, the 32 bits as
+    // two's complement.
+    const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : 2147483648LL;
     std::int64_t value = 0;
-    if (hex) {
-        if (text.size() - i > 8) return std::nullopt;
-        for (; i < text.size(); ++i) {
-            const int digit = hexDigit(text[i]);
-            if (digit < 0) return std::nullopt;
-            value = value * 16 + digit;
-        }
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    } else {
-        for (; i < text.size(); ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            value = value * 10 + (text[i] - '0');
-            if (value > 2147483648LL) return std::nullopt;
-        }
+    for (; i < text.size(); ++i) {
+        const int digit = base == 16 ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0) return std::nullopt;
+        value = value * base + digit;
+        if (value > limit) return std::nullopt;
     }
+    if (base == 16) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     if (negative) value = -value;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
@@ -101,11 +107,11 @@ bool IniFile::exists() const
 
 std::optional<std::string> IniFile::read(const char* section, const char* key) const
 {
-    CSimpleIniA ini;
-    load(ini, path_);
-    const char* value = ini.GetValue(section, key, nullptr);
-    if (!value) return std::nullopt;
-    return std::string(value).substr(0, kMaxTextLength);
+    FileContent content = readWholeFile(path_);
+    if (content.state != FileState::Read) return std::nullopt;
+    auto value = IniText(std::move(content.bytes)).value(section, key);
+    if (value && value->size() > kMaxTextLength) value->resize(kMaxTextLength);
+    return value;
 }
 
 std::int32_t IniFile::readInteger(const char* section, const char* key, std::int32_t fallback) const
@@ -137,21 +143,24 @@ void IniFile::writeBool(const char* section, const char* key, bool value) const
 
 void IniFile::writeText(const char* section, const char* key, const std::string& value) const
 {
-    CSimpleIniA ini;
+    FileContent content = readWholeFile(path_);
     // Never rewrite a file whose content could not be read: its other lines would be lost.
-    if (load(ini, path_) < 0 && exists()) refuse(path_);
-    if (ini.SetValue(section, key, value.c_str(), nullptr, true) < 0) refuse(path_);
-    std::string data;
-    if (ini.Save(data) < 0) refuse(path_);
-    replaceFile(path_, data);
+    if (content.state == FileState::Unreadable) refuse(path_);
+    IniText text(std::move(content.bytes));
+    text.setValue(section, key, value);
+    try {
+        replaceFileAtomically(path_, text.bytes());
+    } catch (const FileError&) {
+        refuse(path_);
+    }
 }
 
 std::string settingsPathFor(const std::string& executablePath)
 {
-    const auto slash = executablePath.rfind('/');
-    const auto dot = executablePath.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? executablePath.substr(0, dot) : executablePath) + ".ini";
+    const std::string name = baseNameOf(executablePath);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return executablePath + ".ini";
+    return executablePath.substr(0, executablePath.size() - (name.size() - dot)) + ".ini";
 }
 
 }  // namespace tarvika

@@ -1,5 +1,6 @@
 #include "sound/bank/object_stream_reader.h"
 
+#include "common/little_endian.h"
 #include "sound/bank/bank_error.h"
 
 #include <cstdio>
@@ -75,15 +76,12 @@ std::span<const std::uint8_t> ObjectStreamReader::readSized(std::uint64_t count)
 
 std::uint16_t ObjectStreamReader::readU16()
 {
-    const auto b = readBytes(2);
-    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    return readLe16(readBytes(2));
 }
 
 std::uint32_t ObjectStreamReader::readU32()
 {
-    const auto b = readBytes(4);
-    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+    return readLe32(readBytes(4));
 }
 
 std::string ObjectStreamReader::readShortString()
@@ -158,12 +156,7 @@ bool ObjectStreamReader::readBoolean(ValueType type, std::string_view what)
 
 std::int64_t ObjectStreamReader::readInteger(ValueType type, std::string_view what)
 {
-    auto little = [this](int size) {
-        const auto b = readBytes(static_cast<std::size_t>(size));
-        std::uint64_t value = 0;
-        for (int i = size - 1; i >= 0; --i) value = value << 8 | b[static_cast<std::size_t>(i)];
-        return value;
-    };
+    auto little = [this](std::size_t size) { return readLittleEndian(readBytes(size), 0, size); };
     switch (type) {
     case ValueType::Int8: return static_cast<std::int8_t>(little(1));
     case ValueType::Int16: return static_cast<std::int16_t>(little(2));
@@ -190,7 +183,7 @@ std::string ObjectStreamReader::readText(ValueType type, std::string_view what)
 std::string ObjectStreamReader::readWide(std::uint32_t count)
 {
     const auto units = readSized(std::uint64_t{count} * 2);
-    auto unit = [&](std::size_t i) { return static_cast<std::uint32_t>(units[2 * i] | units[2 * i + 1] << 8); };
+    auto unit = [&](std::size_t i) { return std::uint32_t{readLe16(units, 2 * i)}; };
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t cp = unit(i);

@@ -1,5 +1,7 @@
 #include "sound/bank/object_stream_writer.h"
 
+#include "common/little_endian.h"
+
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -8,13 +10,18 @@ namespace tarvika {
 
 void ObjectStreamWriter::u16(std::uint16_t value)
 {
-    byte(static_cast<std::uint8_t>(value));
-    byte(static_cast<std::uint8_t>(value >> 8));
+    appendLe16(bytes_, value);
 }
 
 void ObjectStreamWriter::u32(std::uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8) byte(static_cast<std::uint8_t>(value >> shift));
+    appendLe32(bytes_, value);
+}
+
+void ObjectStreamWriter::setU32At(std::size_t at, std::uint32_t value)
+{
+    if (at + 4 > bytes_.size()) throw std::out_of_range("no four bytes to overwrite");
+    storeLittleEndian(bytes_, at, value, 4);
 }
 
 std::uint32_t ObjectStreamWriter::checkedLength(std::size_t size) const
@@ -60,9 +67,7 @@ void ObjectStreamWriter::boolean(bool value)
 
 void ObjectStreamWriter::integer(std::int64_t value)
 {
-    auto little = [this](std::uint64_t bits, int size) {
-        for (int i = 0; i < size; ++i) byte(static_cast<std::uint8_t>(bits >> (8 * i)));
-    };
+    auto little = [this](std::uint64_t bits, std::size_t size) { appendLittleEndian(bytes_, bits, size); };
     const auto bits = static_cast<std::uint64_t>(value);
     if (value >= std::numeric_limits<std::int8_t>::min() && value <= std::numeric_limits<std::int8_t>::max()) {
         type(ValueType::Int8);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tarvika {
@@ -33,7 +34,12 @@ public:
     void beginCollection() { type(ValueType::Collection); }
     void beginItem() { type(ValueType::List); }
 
+    // Overwrites four bytes written before, as for a size known only at the end.
+    void setU32At(std::size_t at, std::uint32_t value);
+    void reserve(std::size_t size) { bytes_.reserve(size); }
+
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
 private:
     void type(ValueType t) { byte(static_cast<std::uint8_t>(t)); }

@@ -1,5 +1,6 @@
 #include "sound/bank/riff_wave.h"
 
+#include "common/little_endian.h"
 #include "sound/bank/bank_error.h"
 
 #include <cstring>
@@ -13,17 +14,6 @@ constexpr std::uint16_t kPcmFormat = 1;
 constexpr std::uint32_t kMaxSampleRate = 1'000'000;
 constexpr std::size_t kChunkHeader = 8;
 constexpr std::size_t kRiffHeader = 12;
-
-std::uint16_t u16At(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::uint32_t u32At(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
 
 bool idAt(std::span<const std::uint8_t> b, std::size_t at, const char (&id)[5])
 {
@@ -39,26 +29,15 @@ struct Format {
 Format readFormat(std::span<const std::uint8_t> chunk)
 {
     if (chunk.size() < 16) throw WaveInvalid();
-    const std::uint16_t tag = u16At(chunk, 0);
-    const Format format{u16At(chunk, 2), u32At(chunk, 4), u16At(chunk, 14)};
-    const std::uint16_t blockAlign = u16At(chunk, 12);
+    const std::uint16_t tag = readLe16(chunk, 0);
+    const Format format{readLe16(chunk, 2), readLe32(chunk, 4), readLe16(chunk, 14)};
+    const std::uint16_t blockAlign = readLe16(chunk, 12);
     const bool supported = tag == kPcmFormat && (format.channels == 1 || format.channels == 2) &&
                            (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.sampleRate > 0 &&
                            format.sampleRate <= kMaxSampleRate &&
                            blockAlign == format.channels * format.bitsPerSample / 8;
     if (!supported) throw WaveInvalid();
     return format;
-}
-
-void putU16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 void putId(std::vector<std::uint8_t>& out, const char (&id)[5])
@@ -76,18 +55,18 @@ std::vector<std::uint8_t> buildImage(std::uint16_t bits, std::uint32_t sampleRat
     std::vector<std::uint8_t> out;
     out.reserve(8 + riffSize);
     putId(out, "RIFF");
-    putU32(out, static_cast<std::uint32_t>(riffSize));
+    appendLe32(out, static_cast<std::uint32_t>(riffSize));
     putId(out, "WAVE");
     putId(out, "fmt ");
-    putU32(out, 16);
-    putU16(out, kPcmFormat);
-    putU16(out, 1);
-    putU32(out, sampleRate);
-    putU32(out, sampleRate * blockAlign);
-    putU16(out, blockAlign);
-    putU16(out, bits);
+    appendLe32(out, 16);
+    appendLe16(out, kPcmFormat);
+    appendLe16(out, 1);
+    appendLe32(out, sampleRate);
+    appendLe32(out, sampleRate * blockAlign);
+    appendLe16(out, blockAlign);
+    appendLe16(out, bits);
     putId(out, "data");
-    putU32(out, static_cast<std::uint32_t>(data.size()));
+    appendLe32(out, static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     if (pad) out.push_back(0);
     return out;
@@ -98,7 +77,7 @@ std::vector<std::uint8_t> buildImage(std::uint16_t bits, std::uint32_t sampleRat
 RiffWave parseRiffWave(std::span<const std::uint8_t> image)
 {
     if (image.size() < kRiffHeader || !idAt(image, 0, "RIFF") || !idAt(image, 8, "WAVE")) throw WaveInvalid();
-    const std::uint32_t riffSize = u32At(image, 4);
+    const std::uint32_t riffSize = readLe32(image, 4);
     if (riffSize < 4 || riffSize > image.size() - 8) throw WaveInvalid();
     // Bytes after the RIFF chunk belong to no chunk and are ignored.
     const std::size_t end = 8 + std::size_t{riffSize};
@@ -109,7 +88,7 @@ RiffWave parseRiffWave(std::span<const std::uint8_t> image)
     std::size_t pos = kRiffHeader;
     while (pos < end) {
         if (end - pos < kChunkHeader) throw WaveInvalid();
-        const std::uint32_t length = u32At(image, pos + 4);
+        const std::uint32_t length = readLe32(image, pos + 4);
         const std::size_t body = pos + kChunkHeader;
         if (length > end - body) throw WaveInvalid();
         if (idAt(image, pos, "fmt ")) {
@@ -141,7 +120,8 @@ std::vector<std::int16_t> decodeSamples(std::span<const std::uint8_t> image)
         for (std::uint8_t b : bytes) samples.push_back(static_cast<std::int16_t>((b - 128) * 256));
     } else {
         samples.reserve(bytes.size() / 2);
-        for (std::size_t i = 0; i < bytes.size(); i += 2) samples.push_back(static_cast<std::int16_t>(u16At(bytes, i)));
+        for (std::size_t i = 0; i < bytes.size(); i += 2)
+            samples.push_back(static_cast<std::int16_t>(readLe16(bytes, i)));
     }
     return samples;
 }
@@ -150,7 +130,7 @@ std::vector<std::uint8_t> writeRiffWave16(std::span<const std::int16_t> samples,
 {
     std::vector<std::uint8_t> data;
     data.reserve(samples.size() * 2);
-    for (std::int16_t s : samples) putU16(data, static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples) appendLe16(data, static_cast<std::uint16_t>(s));
     return buildImage(16, sampleRate, data);
 }
 

@@ -1,16 +1,18 @@
 #include "sound/bank/sound_bank_file.h"
 
+#include "common/ascii.h"
+#include "common/file_error.h"
 #include "sound/bank/bank_error.h"
 #include "sound/bank/object_stream_reader.h"
 #include "sound/bank/object_stream_writer.h"
 #include "sound/bank/riff_wave.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
-#include <memory>
-#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarvika {
 
@@ -21,12 +23,27 @@ constexpr std::uint16_t kResourceType = 10;
 constexpr std::uint16_t kResourceFlags = 0x1030;
 constexpr char kResourceName[] = "TWAVECOLLECTIONCOMPONENT";
 constexpr char kClassName[] = "TWaveCollectionComponent";
-constexpr std::size_t kMaxFileSize = 256u << 20;
+constexpr char kTooLarge[] = "the file is larger than 256 MiB";
 
 bool sameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return equalsIgnoringAsciiCase(a, b);
 }
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 // Returns the resource's data: the object stream and where it starts in the file.
 std::span<const std::uint8_t> resourceData(std::span<const std::uint8_t> file, std::size_t& offset)
@@ -79,10 +96,9 @@ std::vector<WaveItem> readItems(ObjectStreamReader& in)
     return items;
 }
 
-}  // namespace
-
-std::vector<WaveItem> readSoundBank(std::span<const std::uint8_t> bytes)
+std::vector<WaveItem> readSoundBankContent(std::span<const std::uint8_t> bytes)
 {
+    if (bytes.size() > kMaxSoundBankSize) throw SoundBankDamaged(kTooLarge);
     std::size_t offset = 0;
     ObjectStreamReader in(resourceData(bytes, offset), offset);
     const auto signature = in.readBytes(4);
@@ -103,54 +119,77 @@ std::vector<WaveItem> readSoundBank(std::span<const std::uint8_t> bytes)
     return items;
 }
 
+}  // namespace
+
+std::vector<WaveItem> readSoundBank(std::span<const std::uint8_t> bytes, const std::string& fileName)
+{
+    try {
+        return readSoundBankContent(bytes);
+    } catch (const SoundBankDamaged& damage) {
+        throw SoundBankDamaged(damage.detail(), fileName);
+    }
+}
+
 std::vector<WaveItem> loadSoundBankFile(const std::string& path)
 {
-    auto cannot = [&path](int error) { return std::runtime_error("Can't read " + path + ": " + std::strerror(error)); };
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) throw cannot(errno);
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw FileError(errno, path);
     std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) <= kMaxSoundBankSize)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        if (bytes.size() + got > kMaxFileSize) throw SoundBankDamaged("the file is larger than 256 MiB");
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw FileError(errno, path);
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > kMaxSoundBankSize) throw SoundBankDamaged(kTooLarge, path);
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    if (std::ferror(file.get())) throw cannot(errno);
-    return readSoundBank(bytes);
+    return readSoundBank(bytes, path);
 }
 
 std::vector<std::uint8_t> writeSoundBank(const std::vector<WaveItem>& items)
 {
-    ObjectStreamWriter stream;
-    stream.signature();
-    stream.objectHeader(kClassName, "");
-    stream.property("List");
-    stream.beginCollection();
-    for (const WaveItem& item : items) {
-        stream.beginItem();
-        stream.property("Name");
-        stream.text(item.name);
-        stream.property("Looped");
-        stream.boolean(item.looped);
-        stream.property("MaxPlayingCount");
-        stream.integer(item.maxPlayingCount);
-        stream.property("WAVE");
-        stream.binary(item.wave);
-        stream.end();
-    }
-    stream.end();  // collection
-    stream.end();  // properties
-    stream.end();  // children
-
+    std::size_t waves = 0;
+    for (const WaveItem& item : items) waves += item.wave.size();
     ObjectStreamWriter file;
+    file.reserve(waves + 64 * items.size() + 64);
+
     file.byte(kResourceMarker);
     file.u16(kResourceType);
     file.raw({reinterpret_cast<const std::uint8_t*>(kResourceName), sizeof kResourceName});  // with its NUL
     file.u16(kResourceFlags);
-    if (stream.bytes().size() > UINT32_MAX) throw std::length_error("sound bank too large");
-    file.u32(static_cast<std::uint32_t>(stream.bytes().size()));
-    file.raw(stream.bytes());
-    return file.bytes();
+    const std::size_t sizeAt = file.bytes().size();
+    file.u32(0);  // the size of the object stream, set below
+    const std::size_t streamStart = file.bytes().size();
+
+    file.signature();
+    file.objectHeader(kClassName, "");
+    file.property("List");
+    file.beginCollection();
+    for (const WaveItem& item : items) {
+        file.beginItem();
+        file.property("Name");
+        file.text(item.name);
+        file.property("Looped");
+        file.boolean(item.looped);
+        file.property("MaxPlayingCount");
+        file.integer(item.maxPlayingCount);
+        file.property("WAVE");
+        file.binary(item.wave);
+        file.end();
+    }
+    file.end();  // collection
+    file.end();  // properties
+    file.end();  // children
+
+    const std::size_t streamSize = file.bytes().size() - streamStart;
+    if (streamSize > UINT32_MAX) throw std::length_error("sound bank too large");
+    file.setU32At(sizeAt, static_cast<std::uint32_t>(streamSize));
+    return file.take();
 }
 
 }  // namespace tarvika

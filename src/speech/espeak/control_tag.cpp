@@ -1,5 +1,7 @@
 #include "speech/espeak/control_tag.h"
 
+#include "common/ascii.h"
+
 #include <array>
 #include <cctype>
 #include <limits>
@@ -17,13 +19,8 @@ std::optional<ControlTag::Kind> keywordKind(std::string_view word)
         {"pit", ControlTag::Kind::Pitch},
         {"vol", ControlTag::Kind::Volume},
     }};
-    for (const auto& [name, kind] : kKeywords) {
-        if (name.size() != word.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size(); ++i)
-            same = same && std::tolower(static_cast<unsigned char>(word[i])) == name[i];
-        if (same) return kind;
-    }
+    for (const auto& [name, kind] : kKeywords)
+        if (equalsIgnoringAsciiCase(word, name)) return kind;
     return std::nullopt;
 }
 

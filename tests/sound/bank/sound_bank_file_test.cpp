@@ -351,23 +351,38 @@ TEST(SoundBankFile, EveryTruncationIsRejected)
     }
 }
 
-TEST(SoundBankFile, LoadsFromAFileAndNamesAMissingOne)
+TEST(SoundBankFile, LoadsFromAFileAndNamesItInEveryError)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("tarvika_bank_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto path = (dir / "sounds.dat").string();
+    auto store = [&](const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    auto failure = [&] {
+        try {
+            loadSoundBankFile(path);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("loaded");
+    };
     const auto bytes = writeSoundBank({kBeep});
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    store(bytes);
     EXPECT_EQ(loadSoundBankFile(path), std::vector<WaveItem>{kBeep});
 
+    // The file texts that every other file gives, with the file's name and folder.
     std::filesystem::remove(path);
-    try {
-        loadSoundBankFile(path);
-        ADD_FAILURE() << "loaded a missing file";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Can't read " + path + ": No such file or directory");
-    }
+    EXPECT_EQ(failure(), "File not found: sounds.dat in " + dir.string());
+    std::filesystem::create_directory(path);
+    EXPECT_EQ(failure(), "I/O error: Is a directory: sounds.dat in " + dir.string());
+    std::filesystem::remove(path);
+
+    // A damaged bank is named as it was given.
+    store(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 20));
+    EXPECT_EQ(failure().rfind(path + " is damaged: ", 0), 0u) << failure();
+    EXPECT_THROW(loadSoundBankFile(path), SoundBankDamaged);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "sound/bank/sound_bank_file.h"
+#include "stream_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,21 @@ std::string fileText(const fs::path& path)
     return {bytes.begin(), bytes.end()};
 }
 
+// A valid silent 16-bit mono wave of `dataSize` bytes, its samples left as a hole in the file.
+void writeSparseWave(const fs::path& path, std::uint32_t dataSize)
+{
+    const auto header = Bytes()
+                            .chars("RIFF")
+                            .u32(4 + 8 + 16 + 8 + dataSize)
+                            .chars("WAVE")
+                            .raw(chunk("fmt ", fmtBody(1, 1, 22050, 16)))
+                            .chars("data")
+                            .u32(dataSize)
+                            .data;
+    writeBytes(path, header);
+    fs::resize_file(path, header.size() + dataSize);
+}
+
 struct ToolResult {
     int exitCode;
     std::string out;
@@ -52,6 +68,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     fs::path at(const std::string& name) const { return dir_ / name; }
+    std::string folder() const { return dir_.string(); }
 
     ToolResult run(const std::vector<std::string>& args) const
     {
@@ -154,10 +171,11 @@ TEST_F(SoundBankTool, FailuresExplainThemselvesAndLeaveTheBankAlone)
         {{"put", bank, "beep", notWave, "--max", "9x"}, 2, "--max needs a whole number"},
         {{"put", bank, "beep", notWave, "--loud"}, 2, "unknown option --loud"},
         {{"put", bank, "beep", notWave}, 1, notWave.string() + ": Wave is invalid"},
-        {{"put", bank, "beep", at("missing.wav")}, 1, "Can't read " + at("missing.wav").string()},
+        {{"put", bank, "beep", at("missing.wav")}, 1, "File not found: missing.wav in " + folder()},
         {{"extract", bank, "click99", at("out.wav")}, 1, "holds no item named click99"},
-        {{"list", at("missing.dat")}, 1, "Can't read " + at("missing.dat").string() + ": No such file or directory"},
-        {{"list", damaged}, 1, "sounds.dat is damaged: "},
+        {{"list", at("missing.dat")}, 1, "tarvika-soundbank: File not found: missing.dat in " + folder() + "\n"},
+        {{"list", damaged}, 1, "tarvika-soundbank: " + damaged.string() + " is damaged: "},
+        {{"put", damaged, "beep", at("missing.wav")}, 1, "File not found: missing.wav"},
     };
     for (const auto& c : cases) {
         const ToolResult result = run(c.args);
@@ -165,6 +183,7 @@ TEST_F(SoundBankTool, FailuresExplainThemselvesAndLeaveTheBankAlone)
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err.rfind("tarvika-soundbank: ", 0), 0u);
         EXPECT_NE(result.err.find(c.message), std::string::npos);
+        EXPECT_EQ(result.out, "") << "printed before the error";
     }
     EXPECT_EQ(fileBytes(bank), original);
     EXPECT_FALSE(fs::exists(at("out.wav")));
@@ -181,8 +200,79 @@ TEST_F(SoundBankTool, PutRefusesToOverwriteADamagedBank)
 
     const ToolResult put = run({"put", bank, "beep", at("beep.wav")});
     EXPECT_EQ(put.exitCode, 1);
-    EXPECT_NE(put.err.find("sounds.dat is damaged"), std::string::npos) << put.err;
+    EXPECT_NE(put.err.find(bank.string() + " is damaged"), std::string::npos) << put.err;
     EXPECT_EQ(fileBytes(bank), damaged);
+}
+
+TEST_F(SoundBankTool, PutWritesNoBankTheProgramCouldNotLoad)
+{
+    const auto bank = at("sounds.dat");
+    ASSERT_EQ(run({"default", bank}).exitCode, 0);
+    const auto original = fileBytes(bank);
+
+    // One wave larger than a whole bank may be.
+    writeSparseWave(at("huge.wav"), (256u << 20) + 1024);
+    ToolResult put = run({"put", bank, "beep", at("huge.wav")});
+    EXPECT_EQ(put.exitCode, 1);
+    EXPECT_NE(put.err.find("huge.wav is larger than 256 MiB"), std::string::npos) << put.err;
+    EXPECT_EQ(fileBytes(bank), original);
+
+    // A wave that fills the bank's limit with the waves already there; the container's own bytes
+    // then take the file past it.
+    std::size_t waves = 0;
+    for (const WaveItem& item : loadSoundBankFile(bank)) waves += item.wave.size();
+    writeSparseWave(at("long.wav"), static_cast<std::uint32_t>((256u << 20) - waves - 44));
+    ASSERT_EQ(waves + fs::file_size(at("long.wav")), 256u << 20);
+    put = run({"put", bank, "long", at("long.wav")});
+    EXPECT_EQ(put.exitCode, 1);
+    EXPECT_NE(put.err.find(bank.string() +
+                           " was not written: the bank would be larger than the 256 MiB the program can load"),
+              std::string::npos)
+        << put.err;
+    EXPECT_EQ(fileBytes(bank), original);
+    EXPECT_EQ(put.out, "");
+}
+
+TEST_F(SoundBankTool, ListShowsControlBytesInNamesEscaped)
+{
+    const auto bank = at("sounds.dat");
+    ASSERT_EQ(run({"default", bank}).exitCode, 0);
+    ASSERT_EQ(run({"extract", bank, "beep", at("beep.wav")}).exitCode, 0);
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"red\x1b[31mX", "red\\x1B[31mX"},  {"two\nlines", "two\\x0Alines"},      {"bell\a", "bell\\x07"},
+        {"back\\slash", "back\\\\slash"}, {"zvon\xC4\x8D" "ek", "zvon\xC4\x8D" "ek"}, {"c1\xC2\x9B", "c1\\xC2\\x9B"},
+        {"cut\xC4", "cut\\xC4"},
+    };
+    for (const auto& c : cases) ASSERT_EQ(run({"put", bank, c.name, at("beep.wav")}).exitCode, 0) << c.name;
+
+    const ToolResult list = run({"list", bank});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    for (const auto& c : cases) EXPECT_NE(list.out.find("\n" + c.shown + " "), std::string::npos) << c.shown;
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(list.out.find('\a'), std::string::npos);
+}
+
+TEST_F(SoundBankTool, WritesGoThroughALinkToTheBankButNeverThroughAPlantedOne)
+{
+    fs::create_directory(at("real"));
+    const auto bank = at("real") / "sounds.dat";
+    ASSERT_EQ(run({"default", bank}).exitCode, 0);
+    const auto link = at("sounds.dat");
+    fs::create_symlink(bank, link);
+    const auto victim = at("victim");
+    writeBytes(victim, {'k', 'e', 'e', 'p'});
+    fs::create_symlink(victim, at("sounds.dat.tmp"));
+    fs::create_symlink(victim, at("real") / "sounds.dat.tmp");
+
+    ASSERT_EQ(run({"extract", link, "beep", at("beep.wav")}).exitCode, 0);
+    const ToolResult put = run({"put", link, "new", at("beep.wav")});
+    ASSERT_EQ(put.exitCode, 0) << put.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(loadSoundBankFile(bank).back().name, "new");
+    EXPECT_EQ(fileText(victim), "keep");
 }
 
 }  // namespace
