@@ -113,7 +113,7 @@ void MainFrame::openDatafile()
 {
     closeDatafile();
     datafile_ = std::fopen(kDataFile, "r");
-    if (!datafile_ && errno != ENOENT) throw IoError(errno);
+    if (!datafile_ && errno != ENOENT) throw IoError(errno, kDataFile);
 }
 
 void MainFrame::closeDatafile()
