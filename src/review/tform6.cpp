@@ -96,7 +96,8 @@ void TForm6::keyUp(const KeyEvent& key)
 
 void TForm6::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Cancel)) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->matches(QKeySequence::Cancel) || enter) {
         event->accept();
         return;
     }

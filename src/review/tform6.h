@@ -28,7 +28,8 @@ public:
     QPushButton* closebitbtn = nullptr;
 
 protected:
-    // Esc closes through the memo's key-down, not through the dialog's own Cancel key.
+    // Esc closes through the memo's key-down, not through the dialog's own Cancel key; Enter belongs
+    // to the memo and does not press the default button.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -67,14 +67,18 @@ private slots:
         QCOMPARE(heard, (Heard{"say line", "say Second", "say line 2, column 7", "char \r", "char d"}));
     }
 
-    void escClosesThenTheTonesAndEndOfScreen()
+    void enterLeavesItOpenAndEscClosesThenTheTonesAndEndOfScreen()
     {
         Session s;
+        bool openAfterEnter = false;
         bool closedByEsc = false;
         openWith(s, [&](TForm6& d) {
+            QTest::keyClick(d.virtualscrmemo, Qt::Key_Return);
+            openAfterEnter = d.isVisible();
             QTest::keyClick(d.virtualscrmemo, Qt::Key_Escape);
             closedByEsc = !d.isVisible();
         });
+        QVERIFY(openAfterEnter);
         QVERIFY(closedByEsc);
         QCOMPARE(s.heard, (Heard{"tone snd15", "tone snd25", "say end of screen"}));
     }
