@@ -209,15 +209,18 @@ void typeKeys(QtHost& host, EchoPath& path, int keys, const std::function<void()
     dialog.askLine();
 }
 
-std::string summary(std::vector<double> v)
+// Prints the figures of one output with the goal; true when every key was heard within it.
+bool report(const char* what, int keys, std::vector<double> v, int silent)
 {
-    if (v.empty()) return "no figures";
     std::sort(v.begin(), v.end());
-    char text[128];
-    std::snprintf(text, sizeof text, "min %.1f / median %.1f / 90th %.1f / max %.1f ms (goal < %.0f ms) %s",
-                  v.front(), v[v.size() / 2], v[v.size() * 9 / 10], v.back(), kGoalMs,
-                  v.back() < kGoalMs ? "met" : "NOT met");
-    return text;
+    const bool met = silent == 0 && !v.empty() && v.back() < kGoalMs;
+    std::printf("%s, %d keys: key press to the first audible sample of its name: ", what, keys);
+    if (!v.empty())
+        std::printf("min %.1f / median %.1f / 90th %.1f / max %.1f ms ", v.front(), v[v.size() / 2],
+                    v[v.size() * 9 / 10], v.back());
+    if (silent > 0) std::printf("(%d never heard) ", silent);
+    std::printf("(goal < %.0f ms) %s\n", kGoalMs, met ? "met" : "NOT met");
+    return met;
 }
 
 // A child process; its output to `stdoutFd` when that is not -1, its errors nowhere when `quiet`.
@@ -332,9 +335,8 @@ public:
     double msAfter(Clock::time_point time, std::int64_t index) const
     {
         std::lock_guard lock(mutex_);
-        return std::chrono::duration<double, std::milli>(firstSample_ + std::chrono::microseconds(index * 1'000'000 / kRate) -
-                                                         time)
-            .count();
+        const Clock::time_point sampleTime = firstSample_ + std::chrono::microseconds(index * 1'000'000 / kRate);
+        return std::chrono::duration<double, std::milli>(sampleTime - time).count();
     }
     const Capture& capture() const { return capture_; }
 
@@ -394,25 +396,24 @@ int main(int argc, char** argv)
         Clock::time_point pressedTime;
         std::int64_t pressedAt = 0;
         int silent = 0;
-        typeKeys(
-            host, path, keys,
-            [&] {
-                pressedTime = Clock::now();
-                pressedAt = renderer.frameAt(pressedTime);
-            },
-            [&] {
-                dialogShare.push_back(std::chrono::duration<double, std::milli>(path.echo.handedOver - pressedTime).count());
-                if (const auto loud = capture.firstLoud(pressedAt)) latencies.push_back(double(*loud - pressedAt) * 1000.0 / kRate);
-                else ++silent;
-            });
+        const auto pressing = [&] {
+            pressedTime = Clock::now();
+            pressedAt = renderer.frameAt(pressedTime);
+        };
+        const auto spoken = [&] {
+            const auto handedOver = path.echo.handedOver - pressedTime;
+            dialogShare.push_back(std::chrono::duration<double, std::milli>(handedOver).count());
+            const auto loud = capture.firstLoud(pressedAt);
+            if (loud) latencies.push_back(double(*loud - pressedAt) * 1000.0 / kRate);
+            else ++silent;
+        };
+        typeKeys(host, path, keys, pressing, spoken);
         std::printf("mixer period: %d frames = %.2f ms at %d Hz\n", device->periodFrames(),
                     1000.0 * device->periodFrames() / kRate, kRate);
-        std::printf("(a) loopback, %d keys: key press to the first audible sample of its name: %s%s\n", keys,
-                    summary(latencies).c_str(), silent ? (" (" + std::to_string(silent) + " never heard)").c_str() : "");
+        allMet = report("(a) loopback", keys, latencies, silent) && allMet;
         std::sort(dialogShare.begin(), dialogShare.end());
-        std::printf("    of which the dialog, from the key press to the name handed to the speech facade: median %.3f / "
-                    "max %.3f ms\n", dialogShare[dialogShare.size() / 2], dialogShare.back());
-        allMet = allMet && silent == 0 && !latencies.empty() && *std::max_element(latencies.begin(), latencies.end()) < kGoalMs;
+        std::printf("    of which the dialog, from the key press to the name handed to the speech facade: "
+                    "median %.3f / max %.3f ms\n", dialogShare[dialogShare.size() / 2], dialogShare.back());
     }
 
     // (b) The default device on the private sound server, heard at the null sink's monitor.
@@ -437,18 +438,14 @@ int main(int argc, char** argv)
         std::vector<double> latencies;
         Clock::time_point pressedAt;
         int silent = 0;
-        typeKeys(
-            host, path, keys, [&] { pressedAt = Clock::now(); },
-            [&] {
-                if (const auto loud = recorder.capture().firstLoud(recorder.indexAt(pressedAt)))
-                    latencies.push_back(recorder.msAfter(pressedAt, *loud));
-                else ++silent;
-            });
-        std::printf("(b) PulseAudio null sink monitor, %d keys: key press to the first audible sample of its name: "
-                    "%s%s\n", keys, summary(latencies).c_str(),
-                    silent ? (" (" + std::to_string(silent) + " never heard)").c_str() : "");
+        const auto spoken = [&] {
+            const auto loud = recorder.capture().firstLoud(recorder.indexAt(pressedAt));
+            if (loud) latencies.push_back(recorder.msAfter(pressedAt, *loud));
+            else ++silent;
+        };
+        typeKeys(host, path, keys, [&] { pressedAt = Clock::now(); }, spoken);
+        allMet = report("(b) PulseAudio null sink monitor", keys, latencies, silent) && allMet;
         std::printf("    (each figure includes parec's own shortest delay, a few ms)\n");
-        allMet = allMet && silent == 0 && !latencies.empty() && *std::max_element(latencies.begin(), latencies.end()) < kGoalMs;
     }
     return allMet ? 0 : 2;
 }

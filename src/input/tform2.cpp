@@ -68,8 +68,10 @@ void TForm2::done(int result)
 
 EditBox TForm2::editBox() const
 {
+    // Counted in Windows-1250 characters, whatever the text's UTF-16 length.
     const QString text = inputedit->text();
-    return {utf8ToCp1250(text.toStdString()), utf8ToCp1250(text.left(inputedit->cursorPosition()).toStdString()).size()};
+    const std::string beforeCaret = utf8ToCp1250(text.left(inputedit->cursorPosition()).toStdString());
+    return {utf8ToCp1250(text.toStdString()), beforeCaret.size()};
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)

@@ -88,7 +88,8 @@ TEST_F(ReviewFixture, OpeningCopiesTheScreenAnnouncesItselfAndClosingSaysEndOfSc
     EXPECT_EQ(window.lines[1], padded("Roll the dice"));
     EXPECT_EQ(review.text().size(), 4 * 82 + 20 * 2u);
     EXPECT_EQ(review.text().substr(80, 4), "\r\nRo");
-    EXPECT_EQ(heard, (Heard{"tone snd15", "tone snd25", "say Screen", "tone snd15", "tone snd25", "say end of screen"}));
+    EXPECT_EQ(heard,
+              (Heard{"tone snd15", "tone snd25", "say Screen", "tone snd15", "tone snd25", "say end of screen"}));
     EXPECT_EQ(engine.resets, 1);  // Esc's key-down cut "Screen" short
 }
 
