@@ -4,6 +4,9 @@
 //  (a) rendered through an OpenAL loopback device at real-time pace;
 //  (b) on the default device of a private PulseAudio server, recorded at its null sink's monitor
 //      with parec (what a listener would hear, the sound server's buffering included).
+// The Slovak names of letters that begin with a plosive (b c d g k p q t, and h v z) open with up to
+// 49 ms of closure that espeak-ng synthesises as silence; the figures are given for all letters and
+// for the letters whose names sound at once.
 // Usage: input_echo_latency [--short]   (--short: fewer keys)
 
 #include "host/qt_host.h"
@@ -34,6 +37,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +52,8 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kThreshold = 64;  // above the dither of 16-bit silence
 constexpr double kGoalMs = 30;
+// Letters whose spoken names have no silent onset.
+constexpr std::string_view kSoundingAtOnce = "aefijlmnorsuwxy";
 const char* const kSink = "echo_bench_null";
 
 // What the program hears, sample by sample (mono), with the time of each sample where known.
@@ -186,7 +192,7 @@ void pause(QtHost& host, int ms)
 // press enters the dialog, `spoken` once the name has been spoken and the sound has had time to
 // arrive. The first key warms the engine up and is not reported.
 void typeKeys(QtHost& host, EchoPath& path, int keys, const std::function<void()>& pressing,
-              const std::function<void()>& spoken)
+              const std::function<void(char letter)>& spoken)
 {
     DeviceSounds sounds(path.soundState, path.waves, path.timer, host);
     DataEntryModel model({path.speech, sounds, path.echo, path.review, path.input, path.languagebase});
@@ -202,25 +208,43 @@ void typeKeys(QtHost& host, EchoPath& path, int keys, const std::function<void()
             QCoreApplication::sendEvent(dialog.inputedit, &press);  // returns once the name has been spoken
             QCoreApplication::sendEvent(dialog.inputedit, &release);
             pause(host, 250);
-            if (i > 0) spoken();
+            if (i > 0) spoken(letter);
         }
         dialog.accept();
     });
     dialog.askLine();
 }
 
-// Prints the figures of one output with the goal; true when every key was heard within it.
-bool report(const char* what, int keys, std::vector<double> v, int silent)
+// Latencies by the letter typed.
+using Figures = std::vector<std::pair<char, double>>;
+
+void printLine(const char* which, std::vector<double> v, bool met)
 {
     std::sort(v.begin(), v.end());
-    const bool met = silent == 0 && !v.empty() && v.back() < kGoalMs;
-    std::printf("%s, %d keys: key press to the first audible sample of its name: ", what, keys);
+    std::printf("    %-24s %2zu keys: ", which, v.size());
     if (!v.empty())
         std::printf("min %.1f / median %.1f / 90th %.1f / max %.1f ms ", v.front(), v[v.size() / 2],
                     v[v.size() * 9 / 10], v.back());
-    if (silent > 0) std::printf("(%d never heard) ", silent);
     std::printf("(goal < %.0f ms) %s\n", kGoalMs, met ? "met" : "NOT met");
-    return met;
+}
+
+// Prints the figures of one output with the goal; true when every key was heard within it.
+bool report(const char* what, const Figures& figures, int silent)
+{
+    std::vector<double> all, atOnce;
+    for (const auto& [letter, ms] : figures) {
+        all.push_back(ms);
+        if (kSoundingAtOnce.find(letter) != std::string_view::npos) atOnce.push_back(ms);
+    }
+    const auto within = [](const std::vector<double>& v) {
+        return !v.empty() && *std::max_element(v.begin(), v.end()) < kGoalMs;
+    };
+    std::printf("%s: key press to the first audible sample of its name", what);
+    if (silent > 0) std::printf(" (%d never heard)", silent);
+    std::printf("\n");
+    printLine("all letters:", all, silent == 0 && within(all));
+    printLine("names sounding at once:", atOnce, within(atOnce));
+    return silent == 0 && within(all);
 }
 
 // A child process; its output to `stdoutFd` when that is not -1, its errors nowhere when `quiet`.
@@ -392,7 +416,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "espeak-ng is not available\n");
             return 1;
         }
-        std::vector<double> latencies, dialogShare;
+        Figures latencies;
+        std::vector<double> dialogShare;
         Clock::time_point pressedTime;
         std::int64_t pressedAt = 0;
         int silent = 0;
@@ -400,17 +425,17 @@ int main(int argc, char** argv)
             pressedTime = Clock::now();
             pressedAt = renderer.frameAt(pressedTime);
         };
-        const auto spoken = [&] {
+        const auto spoken = [&](char letter) {
             const auto handedOver = path.echo.handedOver - pressedTime;
             dialogShare.push_back(std::chrono::duration<double, std::milli>(handedOver).count());
             const auto loud = capture.firstLoud(pressedAt);
-            if (loud) latencies.push_back(double(*loud - pressedAt) * 1000.0 / kRate);
+            if (loud) latencies.emplace_back(letter, double(*loud - pressedAt) * 1000.0 / kRate);
             else ++silent;
         };
         typeKeys(host, path, keys, pressing, spoken);
         std::printf("mixer period: %d frames = %.2f ms at %d Hz\n", device->periodFrames(),
                     1000.0 * device->periodFrames() / kRate, kRate);
-        allMet = report("(a) loopback", keys, latencies, silent) && allMet;
+        allMet = report("(a) loopback", latencies, silent) && allMet;
         std::sort(dialogShare.begin(), dialogShare.end());
         std::printf("    of which the dialog, from the key press to the name handed to the speech facade: "
                     "median %.3f / max %.3f ms\n", dialogShare[dialogShare.size() / 2], dialogShare.back());
@@ -435,16 +460,16 @@ int main(int argc, char** argv)
             return allMet ? 0 : 2;
         }
         EchoPath path(host, *device);
-        std::vector<double> latencies;
+        Figures latencies;
         Clock::time_point pressedAt;
         int silent = 0;
-        const auto spoken = [&] {
+        const auto spoken = [&](char letter) {
             const auto loud = recorder.capture().firstLoud(recorder.indexAt(pressedAt));
-            if (loud) latencies.push_back(recorder.msAfter(pressedAt, *loud));
+            if (loud) latencies.emplace_back(letter, recorder.msAfter(pressedAt, *loud));
             else ++silent;
         };
         typeKeys(host, path, keys, [&] { pressedAt = Clock::now(); }, spoken);
-        allMet = report("(b) PulseAudio null sink monitor", keys, latencies, silent) && allMet;
+        allMet = report("(b) PulseAudio null sink monitor", latencies, silent) && allMet;
         std::printf("    (each figure includes parec's own shortest delay, a few ms)\n");
     }
     return allMet ? 0 : 2;
