@@ -76,15 +76,16 @@ EditBox TForm2::editBox() const
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::FocusIn) return false;
+    if (event->type() != QEvent::FocusIn) return QDialog::eventFilter(watched, event);
     // The window's activation is no focus change inside the dialog, except as it opens.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     const bool activation = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                             reason == Qt::MenuBarFocusReason;
-    if (activation && !opening_) return false;
-    opening_ = false;
-    focusEntered(watched);
-    return false;
+    if (!activation || opening_) {
+        opening_ = false;
+        focusEntered(watched);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm2::focusEntered(QObject* control)
