@@ -1,14 +1,127 @@
 #include "input/tform2.h"
 
-#include "app/qt_text.h"
+#include "host/qt_text.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+
+#include <limits>
 
 namespace tarvika {
 
-TForm2::TForm2(int languagebase, QWidget* parent) : QDialog(parent)
+TForm2::TForm2(DataEntryModel& model, ProgramEnd& programEnd, QWidget* parent)
+    : QDialog(parent), model_(model), programEnd_(programEnd)
 {
     setObjectName("Form2");
     setModal(true);
-    setWindowTitle(messageText(languagebase, 23));
+
+    inputedit = new QLineEdit(this);
+    inputedit->setObjectName("inputedit");
+    inputedit->setMaxLength(std::numeric_limits<int>::max());
+    Enterbitbtn = new QPushButton(this);
+    Enterbitbtn->setObjectName("Enterbitbtn");
+    Enterbitbtn->setDefault(true);
+    exitprogrambtn = new QPushButton(this);
+    exitprogrambtn->setObjectName("exitprogrambtn");
+    exitprogrambtn->setAutoDefault(false);
+    connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(exitprogrambtn, &QPushButton::clicked, this, [this] { carryOut(model_.exitprogrambtnClick()); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(inputedit, 1);
+    layout->addWidget(Enterbitbtn);
+    layout->addWidget(exitprogrambtn);
+
+    keys_ = new DialogKeyFilter(*inputedit, *this);
+    for (QWidget* control : {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn),
+                             static_cast<QWidget*>(exitprogrambtn)})
+        control->installEventFilter(this);
+    FormCreate();
+}
+
+void TForm2::FormCreate()
+{
+    const DataEntryCaptions captions = model_.FormCreate();
+    setWindowTitle(toQt(captions.form));
+    Enterbitbtn->setText(toQt(captions.Enterbitbtn));
+    exitprogrambtn->setText(toQt(captions.exitprogrambtn));
+}
+
+std::optional<std::string> TForm2::askLine()
+{
+    inputedit->clear();
+    inputedit->setFocus();
+    keys_->clear();
+    opening_ = true;
+    const int result = exec();
+    opening_ = false;
+    if (result != QDialog::Accepted) return std::nullopt;
+    return utf8ToCp1250(inputedit->text().toStdString());
+}
+
+void TForm2::done(int result)
+{
+    model_.FormClose();
+    QDialog::done(result);
+}
+
+EditBox TForm2::editBox() const
+{
+    // Counted in Windows-1250 characters, whatever the text's UTF-16 length.
+    const QString text = inputedit->text();
+    const std::string beforeCaret = utf8ToCp1250(text.left(inputedit->cursorPosition()).toStdString());
+    return {utf8ToCp1250(text.toStdString()), beforeCaret.size()};
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn) return QDialog::eventFilter(watched, event);
+    // The window's activation is no focus change inside the dialog, except as it opens.
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool activation = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+                            reason == Qt::MenuBarFocusReason;
+    if (!activation || opening_) {
+        opening_ = false;
+        focusEntered(watched);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::focusEntered(QObject* control)
+{
+    if (control == inputedit) model_.inputeditEnter(editBox().text);
+    else if (control == Enterbitbtn) model_.EnterbitbtnEnter();
+    else if (control == exitprogrambtn) model_.exitprogrambtnEnter();
+}
+
+void TForm2::keyDown(const KeyEvent& key)
+{
+    carryOut(model_.inputeditKeyDown(key, editBox()));
+}
+
+bool TForm2::keyPress(char typed)
+{
+    return model_.inputeditKeyPress(typed);
+}
+
+void TForm2::keyUp(const KeyEvent& key)
+{
+    model_.inputeditKeyUp(key, editBox());
+}
+
+void TForm2::carryOut(DataEntryOutcome outcome)
+{
+    if (outcome == DataEntryOutcome::EndProgram) programEnd_.saveAndEnd();
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace tarvika

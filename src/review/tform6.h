@@ -1,14 +1,45 @@
 #pragma once
 
+#include "input/data_entry/qt/dialog_key_filter.h"
+#include "review/review_window.h"
+#include "review/virtual_screen.h"
+
 #include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace tarvika {
 
-// The virtual screen: the text screen read line by line.
-class TForm6 final : public QDialog {
+// The virtual screen: the text screen read line by line. The memo's keys go to the model with the
+// caret; the window closes when the model says so.
+class TForm6 final : public QDialog, public ReviewWindow, private DialogKeyHandlers {
     Q_OBJECT
 public:
-    explicit TForm6(int languagebase, QWidget* parent = nullptr);
+    explicit TForm6(VirtualScreen& review, QWidget* parent = nullptr);
+    ~TForm6() override;
+
+    void showScreenText(const std::vector<std::string>& lines) override;
+    bool showModal() override;
+
+    // The memo's caret as the model counts it.
+    MemoCaret caret() const;
+
+    QPlainTextEdit* virtualscrmemo = nullptr;
+    QPushButton* closebitbtn = nullptr;
+
+protected:
+    // Esc closes through the memo's key-down, not through the dialog's own Cancel key; Enter belongs
+    // to the memo and does not press the default button.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormCreate();
+    void keyDown(const KeyEvent& key) override;
+    bool keyPress(char) override { return true; }
+    void keyUp(const KeyEvent& key) override;
+
+    VirtualScreen& review_;
+    DialogKeyFilter* keys_ = nullptr;
 };
 
 }  // namespace tarvika

@@ -1,0 +1,149 @@
+#include "input/data_entry/data_entry_model.h"
+
+#include "app/messages/resource_localizer.h"
+#include "input/data_entry/word_at.h"
+#include "input/keys/virtual_keys.h"
+
+namespace tarvika {
+
+namespace {
+
+constexpr int kOkCaption = 7;
+constexpr int kFormCaption = 23;
+constexpr int kEmptyLine = 29;
+constexpr int kExitCaption = 45;
+constexpr int kKeyClick = 2;
+
+}  // namespace
+
+DataEntryModel::DataEntryModel(DataEntryServices services) : s_(services) {}
+
+std::string DataEntryModel::message(int number) const
+{
+    return TResourceLocalizer::GetString(s_.languagebase, number);
+}
+
+DataEntryCaptions DataEntryModel::FormCreate()
+{
+    captions_ = {message(kFormCaption), message(kOkCaption), message(kExitCaption)};
+    state_.savedprefix.clear();
+    return captions_;
+}
+
+void DataEntryModel::FormClose()
+{
+    state_.focusseen = false;
+    s_.input.brailleprefix.clear();
+}
+
+void DataEntryModel::speakContent(const std::string& text)
+{
+    s_.speech.speaktext(text.empty() ? message(kEmptyLine) : text);
+}
+
+void DataEntryModel::inputeditEnter(const std::string& text)
+{
+    s_.input.brailleprefix.clear();
+    // The focus the box gets as the dialog opens is silent; a return from a button reads the text.
+    if (!state_.focusseen) {
+        state_.focusseen = true;
+        return;
+    }
+    s_.speech.stopspeech();
+    speakContent(text);
+}
+
+void DataEntryModel::speakButton(const std::string& caption)
+{
+    s_.speech.stopspeech();
+    state_.focusseen = true;
+    s_.speech.speaktext(caption);
+}
+
+void DataEntryModel::EnterbitbtnEnter() { speakButton(captions_.Enterbitbtn); }
+void DataEntryModel::exitprogrambtnEnter() { speakButton(captions_.exitprogrambtn); }
+
+void DataEntryModel::speakCharAt(const EditBox& box, std::size_t position)
+{
+    if (position < box.text.size()) s_.echo.speakchar(box.text.substr(position, 1));
+}
+
+DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const EditBox& box)
+{
+    s_.speech.stopspeech();
+    if (key.vk == vk::Back) {
+        // The character about to be deleted, or a beep when there is none.
+        s_.sounds.playclick(kKeyClick);
+        if (box.caret > 0 && box.caret <= box.text.size()) speakCharAt(box, box.caret - 1);
+        else s_.sounds.playbeep();
+    } else if (key.vk == vk::Delete) {
+        s_.sounds.playclick(kKeyClick);
+        if (box.caret < box.text.size()) speakCharAt(box, box.caret);
+        else s_.sounds.playbeep();
+    } else if (key.vk == vk::Up && key.alt) {
+        speakContent(box.text);
+    } else if (!s_.input.braillemode && key.vk != vk::Oem2 && !key.text.empty()) {
+        s_.echo.speakchar(key.text);
+    }
+
+    if ((key.vk == vk::Up || key.vk == vk::Down) && !key.alt) s_.review.openvirtualscreen();
+    if (key.vk == vk::F4 && key.alt) return DataEntryOutcome::EndProgram;
+    return DataEntryOutcome::None;
+}
+
+bool DataEntryModel::inputeditKeyPress(char typed)
+{
+    // With the braille keyboard the letter keys type chords; control characters still edit.
+    if (!s_.input.braillemode) return true;
+    return static_cast<unsigned char>(typed) < 32;
+}
+
+void DataEntryModel::inputeditKeyUp(const KeyEvent& key, const EditBox& box)
+{
+    switch (key.vk) {
+    case vk::Left:
+        leftKeyUp(key, box);
+        break;
+    case vk::Right:
+        rightKeyUp(key, box);
+        break;
+    case vk::Home:
+        speakCharAt(box, box.caret);
+        break;
+    case vk::End:
+        s_.sounds.playclick(kKeyClick);
+        s_.sounds.playbeep();
+        break;
+    default:
+        break;
+    }
+}
+
+void DataEntryModel::leftKeyUp(const KeyEvent& key, const EditBox& box)
+{
+    if (box.text.empty()) state_.edgeflag = true;
+    else if (key.ctrl) s_.speech.speaktext(wordAt(box.text, box.caret));
+    else speakCharAt(box, box.caret);
+
+    if (box.caret != 0) state_.edgeflag = false;
+    else if (!state_.edgeflag) state_.edgeflag = true;
+    else s_.sounds.playbeep();
+}
+
+void DataEntryModel::rightKeyUp(const KeyEvent& key, const EditBox& box)
+{
+    if (box.caret < box.text.size()) {
+        if (key.ctrl) {
+            s_.speech.speaktext(wordAt(box.text, box.caret));
+        } else {
+            state_.edgeflag = false;
+            speakCharAt(box, box.caret);
+        }
+        return;
+    }
+    s_.sounds.playclick(kKeyClick);
+    if (!state_.edgeflag) state_.edgeflag = true;
+    else s_.sounds.playbeep();
+}
+
+}  // namespace tarvika

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "input/char_speaker.h"
+#include "input/data_entry/data_entry_state.h"
+#include "input/data_entry/edit_box.h"
+#include "input/input_state.h"
+#include "input/keys/key_event.h"
+#include "review/screen_review.h"
+#include "sound/device_sounds.h"
+#include "speech/speech.h"
+
+#include <string>
+
+namespace tarvika {
+
+// What the data entry dialog's window does after a key or a click.
+enum class DataEntryOutcome { None, EndProgram };
+
+// What the data entry dialog needs of the rest of the process.
+struct DataEntryServices {
+    Speech& speech;
+    DeviceSounds& sounds;
+    CharSpeaker& echo;
+    ScreenReview& review;
+    InputState& input;
+    const int& languagebase;
+};
+
+// The captions set when the dialog is created (Windows-1250, accelerator marks included).
+struct DataEntryCaptions {
+    std::string form;
+    std::string Enterbitbtn;
+    std::string exitprogrambtn;
+};
+
+// The data entry dialog behind INPUT, free of any window system: it answers every key in the edit
+// box, and every focus change, by speech or a device sound. Created once; its state lives as long.
+class DataEntryModel {
+public:
+    explicit DataEntryModel(DataEntryServices services);
+
+    DataEntryCaptions FormCreate();
+    void FormClose();
+
+    // Focus changes inside the dialog (not the window's activation).
+    void inputeditEnter(const std::string& text);
+    void EnterbitbtnEnter();
+    void exitprogrambtnEnter();
+
+    // Every press of a key, auto-repeats included, before the edit box handles it.
+    DataEntryOutcome inputeditKeyDown(const KeyEvent& key, const EditBox& box);
+    // A typed character: true when it is to reach the edit box.
+    bool inputeditKeyPress(char typed);
+    // The release of a key, after the edit box has moved the caret.
+    void inputeditKeyUp(const KeyEvent& key, const EditBox& box);
+
+    DataEntryOutcome exitprogrambtnClick() { return DataEntryOutcome::EndProgram; }
+
+    DataEntryState& state() { return state_; }
+
+private:
+    std::string message(int number) const;
+    void speakContent(const std::string& text);
+    void speakButton(const std::string& caption);
+    // The character right of the caret, if there is one.
+    void speakCharAt(const EditBox& box, std::size_t position);
+    void leftKeyUp(const KeyEvent& key, const EditBox& box);
+    void rightKeyUp(const KeyEvent& key, const EditBox& box);
+
+    DataEntryServices s_;
+    DataEntryState state_;
+    DataEntryCaptions captions_;
+};
+
+}  // namespace tarvika

@@ -1,0 +1,125 @@
+#include "review/virtual_screen.h"
+
+#include "app/messages/resource_localizer.h"
+#include "input/data_entry/word_at.h"
+#include "input/keys/virtual_keys.h"
+
+namespace tarvika {
+
+namespace {
+
+constexpr int kScreenCaption = 26;
+constexpr int kCloseCaption = 17;
+constexpr int kEmptyLine = 29;
+constexpr int kEndOfScreen = 30;
+constexpr int kLine = 31;
+constexpr int kColumn = 32;
+constexpr int kEdgeClick = 16;
+
+}  // namespace
+
+VirtualScreen::VirtualScreen(ReviewServices services) : s_(services) {}
+
+std::string VirtualScreen::message(int number) const
+{
+    return TResourceLocalizer::GetString(s_.languagebase, number);
+}
+
+std::string VirtualScreen::caption() const { return message(kScreenCaption); }
+std::string VirtualScreen::closeCaption() const { return message(kCloseCaption); }
+
+void VirtualScreen::playOpeningTones()
+{
+    s_.sounds.basicsound({300, 450}, 100, 5);
+}
+
+void VirtualScreen::openvirtualscreen()
+{
+    // A locked review leaves the arrow in keybuffer, so the running program receives it.
+    if (s_.runtime.ramimage.basicpeek(kLockAddress) == 1 || !window_) return;
+    s_.runtime.keybuffer.clear();
+
+    lines_.clear();
+    text_.clear();
+    for (int row = 0; row < TextScreen::kRows; ++row) {
+        lines_.push_back(s_.runtime.screen.line(row));
+        text_ += lines_.back() + "\r\n";
+    }
+    window_->showScreenText(lines_);
+
+    playOpeningTones();
+    s_.speech.speakasync(message(kScreenCaption));
+    if (window_->showModal()) {
+        playOpeningTones();
+        s_.speech.speaktext(message(kEndOfScreen));
+    }
+}
+
+ReviewOutcome VirtualScreen::virtualscrmemoKeyDown(const KeyEvent& key, MemoCaret caret)
+{
+    if (s_.speechState.engineready) {
+        s_.speech.stopspeech();
+        if (key.vk == vk::F2) speakPosition(caret);
+    }
+    return key.vk == vk::Escape ? ReviewOutcome::Close : ReviewOutcome::None;
+}
+
+void VirtualScreen::speakPosition(MemoCaret caret)
+{
+    std::size_t lineStart = 0;
+    for (std::size_t l = 0; l < caret.line && l < lines_.size(); ++l) lineStart += lines_[l].size() + 2;
+    const std::size_t column = caret.position + 1 - lineStart;
+    s_.speech.speaktext(message(kLine) + " " + std::to_string(caret.line + 1) + ", " + message(kColumn) + " " +
+                        std::to_string(column));
+}
+
+void VirtualScreen::virtualscrmemoKeyUp(const KeyEvent& key, MemoCaret caret)
+{
+    if (!s_.speechState.engineready) return;
+    switch (key.vk) {
+    case vk::Up:
+    case vk::Down:
+        // Below the last screen line stands the empty position after the last line break.
+        meetEdge(caret.line == 0 || caret.line >= lines_.size());
+        speakLine(caret.line);
+        break;
+    case vk::Left:
+    case vk::Right:
+    case vk::Home:
+    case vk::End:
+        meetEdge(caret.position == 0 || caret.position == text_.size());
+        if (!text_.empty()) speakAtCaret(key, caret);
+        break;
+    default:
+        break;
+    }
+}
+
+void VirtualScreen::meetEdge(bool atEdge)
+{
+    if (!atEdge) {
+        edgeflag_ = false;
+    } else if (!edgeflag_) {
+        edgeflag_ = true;
+    } else {
+        s_.sounds.playclick(kEdgeClick);
+    }
+}
+
+void VirtualScreen::speakLine(std::size_t line)
+{
+    const std::string text = line < lines_.size() ? lines_[line] : std::string();
+    s_.speech.speaktext(text.empty() ? message(kEmptyLine) : text);
+}
+
+void VirtualScreen::speakAtCaret(const KeyEvent& key, MemoCaret caret)
+{
+    if (key.ctrl) {
+        // The memo has moved the caret by a word; the word after it is read.
+        if (key.vk == vk::Left || key.vk == vk::Right) s_.speech.speaktext(wordAt(text_, caret.position));
+        return;
+    }
+    if (caret.position < text_.size()) s_.echo.speakchar(text_.substr(caret.position, 1));
+}
+
+}  // namespace tarvika

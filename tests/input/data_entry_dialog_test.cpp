@@ -1,0 +1,211 @@
+#include "dialog_world.h"
+#include "input/data_entry/data_entry_model.h"
+#include "input/data_entry/program_end.h"
+#include "input/data_entry/word_at.h"
+#include "input/keys/virtual_keys.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tarvika {
+namespace {
+
+using test::Heard;
+
+class CountingReview final : public ScreenReview {
+public:
+    void openvirtualscreen() override { ++openings; }
+    int openings = 0;
+};
+
+struct DataEntryFixture : test::DialogWorld, ::testing::Test {
+    DataEntryFixture() { model.FormCreate(); }
+
+    DataEntryOutcome keyDown(int key, const EditBox& box, const std::string& typed = {}, bool alt = false)
+    {
+        KeyEvent k;
+        k.vk = key;
+        k.alt = alt;
+        k.text = typed;
+        return model.inputeditKeyDown(k, box);
+    }
+    void keyUp(int key, const EditBox& box, bool ctrl = false)
+    {
+        KeyEvent k;
+        k.vk = key;
+        k.ctrl = ctrl;
+        model.inputeditKeyUp(k, box);
+    }
+
+    CountingReview review;
+    DataEntryModel model{{speech, sounds, echo, review, input, languagebase}};
+};
+
+TEST_F(DataEntryFixture, CreationSetsTheCaptionsAndEmptiesTheSavedPrefix)
+{
+    model.state().savedprefix = "#";
+    const DataEntryCaptions captions = model.FormCreate();
+    EXPECT_EQ(captions.form, "Enter data");
+    EXPECT_EQ(captions.Enterbitbtn, "&OK");
+    EXPECT_EQ(captions.exitprogrambtn, "E&xit program");
+    EXPECT_TRUE(model.state().savedprefix.empty());
+}
+
+TEST_F(DataEntryFixture, BackspaceAndDeleteNameTheCharacterAboutToGoOrBeep)
+{
+    const struct {
+        int key;
+        std::size_t caret;
+        Heard heard;
+    } cases[] = {
+        {vk::Back, 2, {"sound click2", "char b"}},
+        {vk::Back, 0, {"sound click2", "sound beep"}},
+        {vk::Delete, 0, {"sound click2", "char a"}},
+        {vk::Delete, 2, {"sound click2", "sound beep"}},
+    };
+    for (const auto& c : cases) {
+        heard.clear();
+        keyDown(c.key, {"ab", c.caret});
+        EXPECT_EQ(heard, c.heard) << c.key << " at " << c.caret;
+    }
+}
+
+TEST_F(DataEntryFixture, OtherKeysEchoWhatTheyTypeExceptTheSlashKeyAndInBrailleMode)
+{
+    keyDown(vk::letter('A'), {}, "a");
+    keyDown(vk::Escape, {}, "\x1b");
+    keyDown(vk::Oem2, {}, "/");
+    keyDown(vk::Left, {"ab", 1});
+    input.braillemode = true;
+    keyDown(vk::letter('F'), {}, "f");
+    keyDown(vk::Back, {"ab", 2});
+    EXPECT_EQ(heard, (Heard{"char a", "char \x1b", "sound click2", "char b"}));
+}
+
+TEST_F(DataEntryFixture, AltUpReadsTheLineAndPlainUpOrDownOpensTheReview)
+{
+    keyDown(vk::Up, {"Jan, Eva", 3}, {}, true);
+    keyDown(vk::Up, {}, {}, true);
+    keyDown(vk::Down, {}, {}, true);
+    EXPECT_EQ(review.openings, 0);
+    keyDown(vk::Up, {});
+    keyDown(vk::Down, {});
+    EXPECT_EQ(review.openings, 2);
+    EXPECT_EQ(heard, (Heard{"say Jan, Eva", "say empty line"}));
+}
+
+TEST_F(DataEntryFixture, AltF4EndsTheProgramAndF4AloneDoesNot)
+{
+    EXPECT_EQ(keyDown(vk::F4, {}, {}, true), DataEntryOutcome::EndProgram);
+    EXPECT_EQ(keyDown(vk::F4, {}), DataEntryOutcome::None);
+    EXPECT_EQ(model.exitprogrambtnClick(), DataEntryOutcome::EndProgram);
+}
+
+TEST_F(DataEntryFixture, EveryKeyDownCutsSpeechShort)
+{
+    speech.speakasync("a long text");
+    host.processEvents();
+    keyDown(vk::Right, {"ab", 0});
+    EXPECT_EQ(engine.resets, 1);
+}
+
+TEST_F(DataEntryFixture, LeftBeepsInAnEmptyBoxAndAtTheStartOnlyTheSecondTime)
+{
+    keyUp(vk::Left, {});
+    keyUp(vk::Left, {});
+    EXPECT_EQ(heard, (Heard{"sound beep", "sound beep"}));
+
+    heard.clear();
+    keyUp(vk::Left, {"ab", 1});  // clears the edge
+    keyUp(vk::Left, {"ab", 0});
+    keyUp(vk::Left, {"ab", 0});
+    EXPECT_EQ(heard, (Heard{"char b", "char a", "char a", "sound beep"}));
+}
+
+TEST_F(DataEntryFixture, RightToTheEndClicksAndAgainClicksAndBeeps)
+{
+    keyUp(vk::Right, {"ab", 1});
+    keyUp(vk::Right, {"ab", 2});
+    keyUp(vk::Right, {"ab", 2});
+    EXPECT_EQ(heard, (Heard{"char b", "sound click2", "sound click2", "sound beep"}));
+    EXPECT_TRUE(model.state().edgeflag);
+}
+
+TEST_F(DataEntryFixture, CtrlArrowsReadTheWordAtTheCaret)
+{
+    keyUp(vk::Right, {"Jan, Eva", 0}, true);
+    keyUp(vk::Right, {"Jan, Eva", 3}, true);  // on the comma
+    keyUp(vk::Left, {"Jan, Eva", 5}, true);
+    EXPECT_EQ(heard, (Heard{"say Jan", "say Eva"}));
+}
+
+TEST_F(DataEntryFixture, HomeSpeaksTheFirstCharacterAndEndClicksAndBeeps)
+{
+    keyUp(vk::Home, {});
+    keyUp(vk::Home, {"ab", 0});
+    keyUp(vk::End, {"ab", 2});
+    keyUp(vk::End, {});
+    EXPECT_EQ(heard, (Heard{"char a", "sound click2", "sound beep", "sound click2", "sound beep"}));
+}
+
+TEST_F(DataEntryFixture, FirstFocusIsSilentButtonsSpeakTheirCaptionsAndTheBoxItsText)
+{
+    input.brailleprefix = "#";
+    model.inputeditEnter("Jan");
+    EXPECT_TRUE(input.brailleprefix.empty());
+    model.EnterbitbtnEnter();
+    model.inputeditEnter("Jan");
+    model.exitprogrambtnEnter();
+    model.inputeditEnter("");
+    EXPECT_EQ(heard, (Heard{"say &OK", "say Jan", "say E&xit program", "say empty line"}));
+
+    heard.clear();
+    model.state().edgeflag = true;
+    input.brailleprefix = "#";
+    model.FormClose();
+    EXPECT_TRUE(input.brailleprefix.empty());
+    EXPECT_TRUE(model.state().edgeflag);
+    model.inputeditEnter("Eva");
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(DataEntryFixture, BrailleModeKeepsPrintableCharactersFromTheBox)
+{
+    EXPECT_TRUE(model.inputeditKeyPress('a'));
+    input.braillemode = true;
+    EXPECT_FALSE(model.inputeditKeyPress('a'));
+    EXPECT_FALSE(model.inputeditKeyPress(' '));
+    EXPECT_FALSE(model.inputeditKeyPress('\xE1'));
+    EXPECT_TRUE(model.inputeditKeyPress('\b'));
+    EXPECT_TRUE(model.inputeditKeyPress('\r'));
+}
+
+TEST(WordAt, RunsToTheFirstCarriageReturnBlankOrComma)
+{
+    EXPECT_EQ(wordAt("ab cd", 0), "ab");
+    EXPECT_EQ(wordAt("ab,cd", 3), "cd");
+    EXPECT_EQ(wordAt("ab\r\ncd", 0), "ab");
+    EXPECT_EQ(wordAt("ab\ncd", 0), "ab\ncd");
+    EXPECT_EQ(wordAt("ab", 2), "");
+    EXPECT_EQ(wordAt("", 0), "");
+}
+
+TEST(SaveRamImage, WritesTheImageOrShowsWhyNot)
+{
+    test::TempFolder folder;
+    SimHost host;
+    RamImage image;
+    image.basicpoke(5, 7);
+    EXPECT_TRUE(saveRamImageReportingErrors(image, host, folder.file("ram.dat")));
+    EXPECT_EQ(std::filesystem::file_size(folder.file("ram.dat")), RamImage::kSize);
+    EXPECT_TRUE(host.errors().empty());
+
+    EXPECT_FALSE(saveRamImageReportingErrors(image, host, folder.file("missing/ram.dat")));
+    EXPECT_EQ(host.errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarvika

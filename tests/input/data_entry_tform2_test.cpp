@@ -1,0 +1,159 @@
+#include "dialog_world.h"
+#include "input/tform2.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <limits>
+
+namespace tarvika {
+
+using test::Heard;
+
+class CountingReview final : public ScreenReview {
+public:
+    void openvirtualscreen() override { ++openings; }
+    int openings = 0;
+};
+
+// Counts the requests; the test process goes on.
+class CountingEnd final : public ProgramEnd {
+public:
+    void saveAndEnd() override { ++requests; }
+    int requests = 0;
+};
+
+// Sends real key events to the data entry dialog while INPUT waits in it.
+class TForm2Test : public QObject {
+    Q_OBJECT
+
+    struct Session : test::DialogWorld {
+        CountingReview review;
+        CountingEnd end;
+        DataEntryModel model{{speech, sounds, echo, review, input, languagebase}};
+        TForm2 dialog{model, end};
+    };
+
+    // Asks for a line; `keys` run once the dialog is shown and active.
+    static std::optional<std::string> askWith(Session& s, const std::function<void(TForm2&)>& keys)
+    {
+        QTimer::singleShot(0, &s.dialog, [&] {
+            QApplication::setActiveWindow(&s.dialog);
+            if (QTest::qWaitForWindowActive(&s.dialog)) keys(s.dialog);
+            else qWarning("the dialog never became active");
+            // A failed check inside must not leave the dialog waiting.
+            if (s.dialog.isVisible()) s.dialog.reject();
+        });
+        return s.dialog.askLine();
+    }
+    static void key(TForm2& d, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(d.focusWidget(), k, modifiers);
+    }
+    static void send(QWidget* to, QEvent::Type type, Qt::Key k, bool autoRepeat)
+    {
+        QKeyEvent event(type, k, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(to, &event);
+    }
+
+private slots:
+    void createdWithCaptionsAndAnUnlimitedBox()
+    {
+        Session s;
+        QCOMPARE(s.dialog.windowTitle(), QString("Enter data"));
+        QCOMPARE(s.dialog.Enterbitbtn->text(), QString("&OK"));
+        QVERIFY(s.dialog.Enterbitbtn->isDefault());
+        QCOMPARE(s.dialog.exitprogrambtn->text(), QString("E&xit program"));
+        QCOMPARE(s.dialog.inputedit->maxLength(), std::numeric_limits<int>::max());
+    }
+
+    void typedKeysEchoAndTheCaretIsSpokenAfterItMoves()
+    {
+        Session s;
+        Heard heard;
+        const auto line = askWith(s, [&](TForm2& d) {
+            QTest::keyClicks(d.inputedit, "ab");
+            key(d, Qt::Key_Left);
+            key(d, Qt::Key_Home);
+            key(d, Qt::Key_Left);
+            key(d, Qt::Key_Left);
+            heard = s.heard;
+            key(d, Qt::Key_Return);
+        });
+        QCOMPARE(heard, (Heard{"char a", "char b", "char b", "char a", "char a", "char a", "sound beep"}));
+        QVERIFY(line.has_value());
+        QCOMPARE(*line, std::string("ab"));
+    }
+
+    void escapeIsEchoedAndNeitherClosesNorClears()
+    {
+        Session s;
+        bool stillOpen = false;
+        const auto line = askWith(s, [&](TForm2& d) {
+            QTest::keyClicks(d.inputedit, "x");
+            s.heard.clear();
+            key(d, Qt::Key_Escape);
+            stillOpen = d.isVisible() && d.inputedit->text() == "x";
+            d.close();  // the window's close box
+        });
+        QVERIFY(stillOpen);
+        QCOMPARE(s.heard, Heard{"char \x1b"});
+        QVERIFY(!line.has_value());
+    }
+
+    void focusSpeechFollowsTabAndBackAndStartsSilentAtEachOpening()
+    {
+        Session s;
+        Heard heard;
+        askWith(s, [&](TForm2& d) {
+            QTest::keyClicks(d.inputedit, "Jan");
+            s.heard.clear();
+            key(d, Qt::Key_Tab);
+            QCOMPARE(d.focusWidget(), d.Enterbitbtn);
+            key(d, Qt::Key_Backtab);
+            heard = s.heard;
+        });
+        QCOMPARE(heard, (Heard{"char \t", "say &OK", "say Jan"}));
+        s.heard.clear();
+        askWith(s, [](TForm2&) {});
+        QVERIFY(s.heard.empty());
+    }
+
+    void upOpensTheReviewAndAltF4OrTheExitButtonEndTheProgram()
+    {
+        Session s;
+        askWith(s, [&](TForm2& d) {
+            key(d, Qt::Key_Up);
+            key(d, Qt::Key_Up, Qt::AltModifier);
+            key(d, Qt::Key_F4, Qt::AltModifier);
+            d.exitprogrambtn->click();
+        });
+        QCOMPARE(s.review.openings, 1);
+        QCOMPARE(s.end.requests, 2);
+    }
+
+    void onlyTheLastReleaseOfAHeldKeyIsAKeyUp()
+    {
+        Session s;
+        Heard heard;
+        askWith(s, [&](TForm2& d) {
+            QTest::keyClicks(d.inputedit, "ab");
+            d.inputedit->setCursorPosition(0);
+            s.heard.clear();
+            send(d.inputedit, QEvent::KeyRelease, Qt::Key_Left, false);  // pressed before the dialog opened
+            send(d.inputedit, QEvent::KeyPress, Qt::Key_Right, false);
+            send(d.inputedit, QEvent::KeyRelease, Qt::Key_Right, true);
+            send(d.inputedit, QEvent::KeyPress, Qt::Key_Right, true);
+            send(d.inputedit, QEvent::KeyRelease, Qt::Key_Right, false);
+            heard = s.heard;
+        });
+        QCOMPARE(heard, Heard{"sound click2"});  // the caret reached the end: one click, no beep
+    }
+};
+
+}  // namespace tarvika
+
+QTEST_MAIN(tarvika::TForm2Test)
+#include "data_entry_tform2_test.moc"
