@@ -1,5 +1,8 @@
 #pragma once
 
+#include "input/braille/braille_table.h"
+#include "input/echo/key_names.h"
+
 #include <string>
 
 namespace tarvika {
@@ -8,8 +11,9 @@ namespace tarvika {
 struct InputState {
     bool braillemode = false;
     std::string brailleprefix;
-    // The dots of the chord being typed ("1".."123456", " " for the space chord), or empty.
-    std::string brailledots;
+    std::string brailledots;     // the cell of the chord being typed, "" between chords
+    BrailleTable brailletable;   // read once at start-up
+    KeyNameTable keynames;       // read once at start-up
 };
 
 }  // namespace tarvika
