@@ -69,7 +69,19 @@ void Application::environmentsubmenuClick()
 
 void Application::openvirtualscreen()
 {
-    // The review dialog comes with its own issue; until then the arrow stays an ordinary key.
+    core_.review.openvirtualscreen();
+}
+
+void Application::saveAndEnd()
+{
+    try {
+        form1_->frame().saveBeforeEnd();
+    } catch (const std::exception& error) {
+        host_.showError(error.what());
+        return;
+    }
+    releaseSound();
+    endProcess();
 }
 
 void Application::releaseSound()
@@ -92,11 +104,11 @@ bool Application::createWindows()
     form1_ = std::make_unique<TForm1>(core_, *this, *this, *this);
     toneTimer_.attach(form1_->Timer());
     if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
-    form2_ = std::make_unique<TForm2>(core_.app.languagebase, form1_.get());
+    form2_ = std::make_unique<TForm2>(core_.dataEntry, *this, form1_.get());
     form3_ = std::make_unique<TForm3>(core_.app, core_.settings, form1_.get());
     form4_ = std::make_unique<TForm4>(core_.app.languagebase, form1_.get());
     form5_ = std::make_unique<TForm5>(core_.app.languagebase, form1_.get());
-    form6_ = std::make_unique<TForm6>(core_.app.languagebase, form1_.get());
+    form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
     return true;
 }

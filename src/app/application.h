@@ -8,6 +8,7 @@
 #include "app/tform1.h"
 #include "app/tform3.h"
 #include "host/qt_host.h"
+#include "input/data_entry/program_end.h"
 #include "input/tform2.h"
 #include "review/tform6.h"
 #include "sound/openal/audio_device.h"
@@ -22,7 +23,7 @@ namespace tarvika {
 
 // Owns the process-wide state, the engines and the seven windows, and gives the main window what
 // it asks of the rest of the application.
-class Application final : public EngineSetup, public BuiltInProgram, public AppWindows {
+class Application final : public EngineSetup, public BuiltInProgram, public AppWindows, public ProgramEnd {
 public:
     Application();
     ~Application() override;
@@ -39,6 +40,7 @@ public:
     void environmentsubmenuClick() override;
     void openvirtualscreen() override;
     void releaseSound() override;
+    void saveAndEnd() override;
     void endProcess() override;
 
 private:

@@ -2,7 +2,10 @@
 
 #include "app/app_state.h"
 #include "app/settings/settings.h"
+#include "input/data_entry/data_entry_model.h"
+#include "input/echo/key_echo.h"
 #include "input/input_state.h"
+#include "review/virtual_screen.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
@@ -34,6 +37,9 @@ struct Core {
     Runtime runtime{runtimeState, sound, speech, host};
     WaveList waves;
     DeviceSounds deviceSounds;
+    KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
+    VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase}};
+    DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};
 };
 
 }  // namespace tarvika

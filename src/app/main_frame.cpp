@@ -20,6 +20,8 @@ constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::
 constexpr const char* kDataFile = "data.dta";
 constexpr const char* kSoundBank = "sounds.dat";
 constexpr const char* kRamImage = "ram.dat";
+// The same braille table serves every language.
+constexpr const char* kBrailleTable = "czech.ebt";
 
 }  // namespace
 
@@ -99,6 +101,10 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
             return;
         }
         core_.waves.load(loadSoundBankFile(kSoundBank), port);
+
+        loadbrailletable(core_.input.brailletable, kBrailleTable);
+        core_.input.brailleprefix.clear();
+        loadkeynames(core_.input.keynames, message(24) + ".eky");
     });
     return outcome;
 }

@@ -27,9 +27,8 @@ TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWin
 
     buildMenu();
 
-    keyFilter_ = new QtKeyFilter(*this, this);
+    keyFilter_ = new QtKeyFilter(*printmemo_, *this);
     keyFilter_->watchWindow(this);
-    keyFilter_->watch(printmemo_);
 }
 
 TForm1::~TForm1()
@@ -135,7 +134,7 @@ void TForm1::exitsubmenuClick()
     });
 }
 
-bool TForm1::keyDown(const KeyEvent& key)
+void TForm1::keyDown(const KeyEvent& key)
 {
     runReportingErrors(core_.host, [&] {
         switch (keys_.FormKeyDown(key, keyFilter_->held())) {
@@ -146,12 +145,12 @@ bool TForm1::keyDown(const KeyEvent& key)
             releaseAndEnd();
         }
     });
-    return false;
 }
 
-void TForm1::keyPress(const std::string& typed)
+bool TForm1::keyPress(char typed)
 {
-    runReportingErrors(core_.host, [&] { keys_.FormKeyPress(typed, keyFilter_->held()); });
+    runReportingErrors(core_.host, [&] { keys_.FormKeyPress(std::string(1, typed), keyFilter_->held()); });
+    return true;
 }
 
 void TForm1::keyUp(const KeyEvent& key)

@@ -37,8 +37,8 @@ public:
     void exitsubmenuClick();
 
     // The window's key handlers; they see every key before the memo does.
-    bool keyDown(const KeyEvent& key) override;
-    void keyPress(const std::string& typed) override;
+    void keyDown(const KeyEvent& key) override;
+    bool keyPress(char typed) override;
     void keyUp(const KeyEvent& key) override;
     const KeyStateTable& heldKeys() const { return keyFilter_->held(); }
 

@@ -33,7 +33,7 @@ TForm2::TForm2(DataEntryModel& model, ProgramEnd& programEnd, QWidget* parent)
     layout->addWidget(Enterbitbtn);
     layout->addWidget(exitprogrambtn);
 
-    keys_ = new DialogKeyFilter(*inputedit, *this);
+    keys_ = new QtKeyFilter(*inputedit, *this);
     for (QWidget* control : {static_cast<QWidget*>(inputedit), static_cast<QWidget*>(Enterbitbtn),
                              static_cast<QWidget*>(exitprogrambtn)})
         control->installEventFilter(this);

@@ -2,7 +2,7 @@
 
 #include "input/data_entry/data_entry_model.h"
 #include "input/data_entry/program_end.h"
-#include "input/data_entry/qt/dialog_key_filter.h"
+#include "input/qt/key_filter.h"
 #include "input/data_entry_dialog.h"
 
 #include <QDialog>
@@ -13,7 +13,7 @@ namespace tarvika {
 
 // The data entry dialog behind INPUT. Keys in the edit box and focus changes go to the model; the
 // window carries out what it answers. Escape neither closes the dialog nor clears the box.
-class TForm2 final : public QDialog, public DataEntryDialog, private DialogKeyHandlers {
+class TForm2 final : public QDialog, public DataEntryDialog, private KeyHandlers {
     Q_OBJECT
 public:
     TForm2(DataEntryModel& model, ProgramEnd& programEnd, QWidget* parent = nullptr);
@@ -42,7 +42,7 @@ private:
 
     DataEntryModel& model_;
     ProgramEnd& programEnd_;
-    DialogKeyFilter* keys_ = nullptr;
+    QtKeyFilter* keys_ = nullptr;
     // Between askLine and the first focus: the focus the edit box gets as the window activates.
     bool opening_ = false;
 };

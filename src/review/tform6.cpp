@@ -36,7 +36,7 @@ TForm6::TForm6(VirtualScreen& review, QWidget* parent) : QDialog(parent), review
     layout->addWidget(virtualscrmemo);
     layout->addLayout(buttons);
 
-    keys_ = new DialogKeyFilter(*virtualscrmemo, *this);
+    keys_ = new QtKeyFilter(*virtualscrmemo, *this);
     review_.attachWindow(this);
     FormCreate();
 }

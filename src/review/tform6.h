@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/data_entry/qt/dialog_key_filter.h"
+#include "input/qt/key_filter.h"
 #include "review/review_window.h"
 #include "review/virtual_screen.h"
 
@@ -12,7 +12,7 @@ namespace tarvika {
 
 // The virtual screen: the text screen read line by line. The memo's keys go to the model with the
 // caret; the window closes when the model says so.
-class TForm6 final : public QDialog, public ReviewWindow, private DialogKeyHandlers {
+class TForm6 final : public QDialog, public ReviewWindow, private KeyHandlers {
     Q_OBJECT
 public:
     explicit TForm6(VirtualScreen& review, QWidget* parent = nullptr);
@@ -39,7 +39,7 @@ private:
     void keyUp(const KeyEvent& key) override;
 
     VirtualScreen& review_;
-    DialogKeyFilter* keys_ = nullptr;
+    QtKeyFilter* keys_ = nullptr;
 };
 
 }  // namespace tarvika

@@ -42,6 +42,8 @@ struct FrameFixture : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
         previous = fs::current_path();
         fs::current_path(folder);
         writeSoundBank();
+        std::ofstream("czech.ebt") << "[prefixes]\n#cap=6\n[characters]\na=1\n";
+        std::ofstream("czech.eky") << "97=a\n";
     }
     static void writeSoundBank()
     {
@@ -171,6 +173,25 @@ TEST_F(FrameFixture, SavedGameSurvivesAStartThatCouldNotReadIt)
     frame().exitsubmenuClick();
     image.loadramimage();
     EXPECT_EQ(image.basicpeek(262), 0);
+}
+
+TEST_F(FrameFixture, BrailleTableAndKeyNamesOfTheLanguageAreRead)
+{
+    core.input.brailleprefix = "#cap";
+    std::ofstream("english.eky") << "97=ay\n";
+    std::ofstream("tarvika.ini") << "[environment]\nlanguage=2000\n";
+    create();
+    EXPECT_TRUE(host.errors().empty());
+    EXPECT_EQ(core.input.brailletable.brlcharcount, 1);
+    EXPECT_TRUE(core.input.brailleprefix.empty());
+    ASSERT_NE(findkeyname(core.input.keynames, 'a'), nullptr);
+    EXPECT_EQ(findkeyname(core.input.keynames, 'a')->name, "ay");
+
+    fs::remove("english.eky");
+    frame_.reset();
+    create();
+    ASSERT_EQ(host.errors().size(), 1u);
+    EXPECT_EQ(host.errors()[0].rfind("File not found", 0), 0u) << host.errors()[0];
 }
 
 TEST_F(FrameFixture, SoundBankIsLoadedAtStartUp)

@@ -19,7 +19,7 @@ class TForm1Test : public QObject {
     Q_OBJECT
 
     // The application around the main window: a fake engine on simulated time, no audio output.
-    struct World : EngineSetup, BuiltInProgram, AppWindows {
+    struct World : EngineSetup, BuiltInProgram, AppWindows, ProgramEnd {
         SimHost host;
         test::SimToneTimer toneTimer{host};
         test::FakeEngine engine{host};
@@ -41,6 +41,7 @@ class TForm1Test : public QObject {
         int reviews = 0;
         void releaseSound() override {}
         void endProcess() override { ++ends; }
+        void saveAndEnd() override { ++ends; }
         int ends = 0;
 
         std::unique_ptr<TForm1> makeWindow()
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(window->action(MenuItem::Programmenu)->text(), text("&Program"));
         QCOMPARE(window->action(MenuItem::Startsubmenu)->text(), text("&Start"));
         QCOMPARE(window->action(MenuItem::exitsubmenu)->text(), text("&Exit"));
-        TForm2 dataEntry(world.app.languagebase);
+        TForm2 dataEntry(world.core.dataEntry, world);
         QCOMPARE(dataEntry.windowTitle(), text("Enter data"));
     }
 

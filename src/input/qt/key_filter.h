@@ -4,48 +4,49 @@
 #include "input/keys/key_state_table.h"
 
 #include <QObject>
-#include <QSet>
 
-#include <string>
-
+class QKeyEvent;
 class QWidget;
 
 namespace tarvika {
 
-// A window's key handlers in the terms they are written in.
+// A window's key handlers for one of its controls, in the terms they are written in.
 class KeyHandlers {
 public:
     virtual ~KeyHandlers() = default;
-    // Every press, an auto-repeated one too. Return true to keep the key from the widget.
-    virtual bool keyDown(const KeyEvent& key) = 0;
-    // The press typed a character (Windows-1250; may be a control character).
-    virtual void keyPress(const std::string& typed) = 0;
+    // Every press, auto-repeats included, before the control handles it.
+    virtual void keyDown(const KeyEvent& key) = 0;
+    // A press that types a character; false keeps the character from the control.
+    virtual bool keyPress(char typed) = 0;
+    // The release of a key that was held, after the control has handled its press.
     virtual void keyUp(const KeyEvent& key) = 0;
 };
 
-// Watches widgets' key events before the widgets see them, turns Qt's press and release into
-// key-down, key-press and key-up, and keeps the table of held keys those handlers read. A release
-// of a key the table does not hold (pressed before a dialog took the keys, or a synthetic
-// auto-repeat release) never reaches the handlers; the table is emptied when the window loses the
-// keys. Keys without Ctrl or Alt are not taken by shortcuts.
+// Turns a control's Qt key events into key-down, key-press and key-up, and keeps the table of held
+// keys those handlers read. Shift, Ctrl and Alt count as held when the event says so or the table
+// does. The table forgets every key when the control loses the focus, when its window is
+// deactivated (a modal dialog took the keys) and on clear(); a release of a key it does not hold
+// is ignored, and so is X's synthetic release of an auto-repeat. Keys without Ctrl reach the
+// control before any shortcut, except Alt with a letter or digit, which stays an accelerator (and,
+// as on the original platform, types no character).
 class QtKeyFilter final : public QObject {
 public:
-    QtKeyFilter(KeyHandlers& handlers, QObject* parent);
+    QtKeyFilter(QObject& control, KeyHandlers& handlers);
 
-    // The window: its deactivation empties the table.
+    // The control's window: its deactivation empties the table.
     void watchWindow(QWidget* window);
-    // A widget that takes keys when it holds the keyboard focus.
-    void watch(QWidget* widget);
     const KeyStateTable& held() const { return held_; }
-    void forgetHeldKeys() { held_.clear(); }
+    void clear() { held_.clear(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    KeyEvent withHeldModifiers(KeyEvent key) const;
+
+    QObject& control_;
     KeyHandlers& handlers_;
     KeyStateTable held_;
-    QSet<QObject*> keyWidgets_;
 };
 
 // Asks the X server not to send a release before every auto-repeated press, so that only real
