@@ -175,4 +175,23 @@ CloseStep MainFrame::FormClose()
     return running() ? CloseStep::ReleaseAndEnd : CloseStep::Release;
 }
 
+void MainFrame::braillekeyboarditemClick()
+{
+    // A rising pair of tones means on, a falling pair off.
+    MenuItemState& item = menu_[MenuItem::braillekeyboarditem];
+    if (item.checked) {
+        item.checked = false;
+        showMenu();
+        core_.deviceSounds.basicsound({600}, 50, 3);
+        core_.deviceSounds.basicsound({400}, 50, 3);
+    } else {
+        core_.deviceSounds.basicsound({400}, 50, 3);
+        core_.deviceSounds.basicsound({600}, 50, 3);
+        item.checked = true;
+        showMenu();
+    }
+    core_.input.braillemode = item.checked;
+    core_.settings.savegeneralsettings(core_.speechState, core_.sound, core_.input);
+}
+
 }  // namespace tarvika

@@ -44,6 +44,10 @@ public:
     // Throws when ram.dat cannot be written.
     void saveBeforeEnd();
 
+    // Turns the braille keyboard on or off with a pair of tones and stores the setting.
+    // Throws when the settings file cannot be written.
+    void braillekeyboarditemClick();
+
     // True from step 1 of Start until its last step.
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
 

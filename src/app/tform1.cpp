@@ -84,6 +84,9 @@ void TForm1::buildMenu()
 
     connect(action(MenuItem::Startsubmenu), &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(action(MenuItem::exitsubmenu), &QAction::triggered, this, [this] { exitsubmenuClick(); });
+    connect(action(MenuItem::braillekeyboarditem), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { frame_.braillekeyboarditemClick(); });
+    });
     connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] {
         runReportingErrors(core_.host, [this] { windows_.aboutsubmenuClick(); });
     });

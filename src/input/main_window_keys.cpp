@@ -1,5 +1,7 @@
 #include "input/main_window_keys.h"
 
+#include "input/braille/braille_chord.h"
+#include "input/braille/braille_table.h"
 #include "input/keys/virtual_keys.h"
 
 namespace tarvika {
@@ -70,13 +72,22 @@ MainKeyOutcome MainWindowKeys::FormKeyDown(const KeyEvent& key, const KeyStateTa
     return MainKeyOutcome::None;
 }
 
-void MainWindowKeys::FormKeyPress(const std::string& typed, const KeyStateTable&)
+void MainWindowKeys::FormKeyPress(const std::string& typed, const KeyStateTable& held)
 {
     lastchar_ = typed.substr(0, 1);
+    if (!input_.braillemode) return;
+    // The chord so far is every braille key held now; a space or any other key cancels a prefix.
+    input_.brailledots = braillechord(held);
+    if (input_.brailledots.empty() || input_.brailledots == " ") input_.brailleprefix.clear();
 }
 
 void MainWindowKeys::FormKeyUp(const KeyEvent& key, const KeyStateTable&)
 {
+    if (input_.braillemode) {
+        // Only the chord's first release finds a pattern; later ones look up nothing.
+        lastchar_ = braillelookup(input_.brailletable, input_.brailledots, input_.brailleprefix);
+        input_.brailledots.clear();
+    }
     if (key.vk >= 32) runtime_.keybuffer = lastchar_;
     lastchar_.clear();
 }

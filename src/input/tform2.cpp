@@ -102,12 +102,22 @@ void TForm2::keyDown(const KeyEvent& key)
 
 bool TForm2::keyPress(char typed)
 {
-    return model_.inputeditKeyPress(typed);
+    return model_.inputeditKeyPress(typed, keys_->held());
 }
 
 void TForm2::keyUp(const KeyEvent& key)
 {
-    model_.inputeditKeyUp(key, editBox());
+    const EditBox before = editBox();
+    EditBox box = before;
+    model_.inputeditKeyUp(key, box);
+    if (box.text != before.text) showEditBox(box);
+}
+
+void TForm2::showEditBox(const EditBox& box)
+{
+    const QString text = toQt(box.text);
+    inputedit->setText(text);
+    inputedit->setCursorPosition(toQt(box.text.substr(0, box.caret)).size());
 }
 
 void TForm2::carryOut(DataEntryOutcome outcome)

@@ -22,6 +22,7 @@ public:
 
     // The edit box's text and caret as the model counts them.
     EditBox editBox() const;
+    void showEditBox(const EditBox& box);
 
     QLineEdit* inputedit = nullptr;
     QPushButton* Enterbitbtn = nullptr;

@@ -222,16 +222,48 @@ private slots:
         QFile::remove("ram.dat");
     }
 
-    void checkItemsChangeOnlyWhenTheProgramSaysSo()
+    // The six keys are found by their place on the keyboard: here a layout whose keys there type
+    // other letters still types the cell of F, D, J and L, at the first release.
+    void brailleChordByKeyPositionInAnyLayout()
+    {
+        World world;
+        auto window = world.makeWindow();
+        QWidget* memo = window->printmemo();
+        InputState& input = world.core.input;
+        input.braillemode = true;
+        input.brailletable.brlchars[0] = {"", "\xF2", "1246"};
+        input.brailletable.brlcharcount = 1;
+        std::string& keybuffer = world.core.runtimeState.keybuffer;
+
+        const struct {
+            quint32 scanCode;
+            Qt::Key key;
+            const char* text;
+        } keys[] = {{46, Qt::Key_N, "n"}, {41, Qt::Key_U, "u"}, {44, Qt::Key_H, "h"}, {40, Qt::Key_E, "e"}};
+        const auto send = [&](QEvent::Type type, int i) {
+            QKeyEvent event(type, keys[i].key, Qt::NoModifier, keys[i].scanCode, 0, 0, keys[i].text);
+            QApplication::sendEvent(memo, &event);
+        };
+        for (int i = 0; i < 4; ++i) send(QEvent::KeyPress, i);
+        QVERIFY(keybuffer.empty());
+        send(QEvent::KeyRelease, 2);
+        QCOMPARE(keybuffer, std::string("\xF2"));
+        keybuffer.clear();
+        for (int i : {0, 3, 1}) send(QEvent::KeyRelease, i);
+        QVERIFY(keybuffer.empty());
+    }
+
+    void brailleKeyboardItemShowsTheFramesState()
     {
         World world;
         auto window = world.makeWindow();
         QAction* braille = window->action(MenuItem::braillekeyboarditem);
         braille->trigger();
-        QVERIFY(!braille->isChecked());
-        window->frame().menu()[MenuItem::braillekeyboarditem].checked = true;
-        braille->trigger();
         QVERIFY(braille->isChecked());
+        QVERIFY(world.core.input.braillemode);
+        braille->trigger();
+        QVERIFY(!braille->isChecked());
+        QVERIFY(!world.core.input.braillemode);
     }
 
     void toneTimerOfIntervalZeroNeverTicks()

@@ -2,7 +2,9 @@
 #include "input/data_entry/data_entry_model.h"
 #include "input/data_entry/program_end.h"
 #include "input/data_entry/word_at.h"
+#include "input/keys/key_state_table.h"
 #include "input/keys/virtual_keys.h"
+#include "input/braille/braille_table.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +34,36 @@ struct DataEntryFixture : test::DialogWorld, ::testing::Test {
         k.text = typed;
         return model.inputeditKeyDown(k, box);
     }
-    void keyUp(int key, const EditBox& box, bool ctrl = false)
+    void keyUp(int key, EditBox box, bool ctrl = false)
     {
         KeyEvent k;
         k.vk = key;
         k.ctrl = ctrl;
         model.inputeditKeyUp(k, box);
     }
+
+    // A braille key going down and typing its character, as the dialog's filter delivers it.
+    void brailleDown(int key)
+    {
+        held.press(key, 0);
+        keyDown(key, box);
+        model.inputeditKeyPress(key == vk::Space ? ' ' : static_cast<char>(key + 32), held);
+    }
+    void brailleUp(int key)
+    {
+        held.release(key, 0);
+        KeyEvent k;
+        k.vk = key;
+        model.inputeditKeyUp(k, box);
+    }
+    void typeChord(std::initializer_list<int> keys)
+    {
+        for (const int key : keys) brailleDown(key);
+        for (const int key : keys) brailleUp(key);
+    }
+
+    KeyStateTable held;
+    EditBox box;
 
     CountingReview review;
     DataEntryModel model{{speech, sounds, echo, review, input, languagebase}};
@@ -174,13 +199,76 @@ TEST_F(DataEntryFixture, FirstFocusIsSilentButtonsSpeakTheirCaptionsAndTheBoxIts
 
 TEST_F(DataEntryFixture, BrailleModeKeepsPrintableCharactersFromTheBox)
 {
-    EXPECT_TRUE(model.inputeditKeyPress('a'));
+    EXPECT_TRUE(model.inputeditKeyPress('a', held));
     input.braillemode = true;
-    EXPECT_FALSE(model.inputeditKeyPress('a'));
-    EXPECT_FALSE(model.inputeditKeyPress(' '));
-    EXPECT_FALSE(model.inputeditKeyPress('\xE1'));
-    EXPECT_TRUE(model.inputeditKeyPress('\b'));
-    EXPECT_TRUE(model.inputeditKeyPress('\r'));
+    EXPECT_FALSE(model.inputeditKeyPress('a', held));
+    EXPECT_FALSE(model.inputeditKeyPress(' ', held));
+    EXPECT_FALSE(model.inputeditKeyPress('\xE1', held));
+    EXPECT_TRUE(model.inputeditKeyPress('\b', held));
+    EXPECT_TRUE(model.inputeditKeyPress('\r', held));
+}
+
+struct BrailleEntry : DataEntryFixture {
+    BrailleEntry()
+    {
+        input.braillemode = true;
+        BrailleTable& t = input.brailletable;
+        t.brlprefixes[0] = {"#cap", "6"};
+        t.brlprefixes[1] = {"#num", "3456"};
+        t.brlprefixcount = 2;
+        const brlchartype cells[] = {{"", "a", "1"}, {"", "b", "12"}, {"", "\xF2", "1246"},
+                                     {"#cap", "A", "1"}, {"#cap", "B", "12"}, {"#num", "1", "1"}};
+        for (const brlchartype& cell : cells) t.brlchars[t.brlcharcount++] = cell;
+    }
+};
+
+TEST_F(BrailleEntry, EachPressEchoesTheKeysHeldSoFarAndTheReleaseInserts)
+{
+    brailleDown('F');
+    brailleDown('D');
+    EXPECT_EQ(heard, (test::Heard{"char a", "char b"}));
+    EXPECT_EQ(box.text, "");  // nothing is typed before the release
+    brailleUp('D');
+    brailleUp('F');
+    EXPECT_EQ(box.text, "b");
+    EXPECT_EQ(box.caret, 1u);
+
+    // In the middle of the text the cell goes in at the caret, which moves one to the right.
+    box = {"ab", 1};
+    typeChord({'L', 'F', 'D', 'J'});
+    EXPECT_EQ(box.text, "a\xF2" "b");
+    EXPECT_EQ(box.caret, 2u);
+}
+
+TEST_F(BrailleEntry, CapitalSignMakesOneCapitalAndIsNotSpoken)
+{
+    typeChord({'L'});
+    EXPECT_TRUE(heard.empty());
+    typeChord({'F'});
+    typeChord({'F', 'D'});
+    EXPECT_EQ(box.text, "Ab");
+    EXPECT_EQ(heard, (test::Heard{"char A", "char a", "char b"}));  // F, then F and D held
+}
+
+TEST_F(BrailleEntry, NumberSignLastsUntilTheSpaceChordAndSurvivesTheClosing)
+{
+    typeChord({'S', 'J', 'K', 'L'});
+    model.FormClose();
+    model.inputeditEnter("");
+    typeChord({'F'});
+    typeChord({'F'});
+    typeChord({vk::Space});
+    typeChord({'F'});
+    EXPECT_EQ(box.text, "11 a");
+}
+
+TEST_F(BrailleEntry, ALaterReleaseOfTheSameChordTypesNothing)
+{
+    brailleDown('F');
+    brailleDown('D');
+    brailleUp('F');
+    brailleUp('D');
+    EXPECT_EQ(box.text, "b");
 }
 
 TEST(WordAt, RunsToTheFirstCarriageReturnBlankOrComma)

@@ -87,6 +87,32 @@ private slots:
         QCOMPARE(*line, std::string("ab"));
     }
 
+    // With the braille keyboard, F and D held type the cell "12" at the first release; other letters
+    // type nothing, Backspace and Enter still edit and confirm.
+    void brailleChordIsInsertedAtTheCaretAndOtherLettersTypeNothing()
+    {
+        Session s;
+        s.input.braillemode = true;
+        s.input.brailletable.brlchars[0] = {"", "b", "12"};
+        s.input.brailletable.brlcharcount = 1;
+        const auto line = askWith(s, [&](TForm2& d) {
+            const auto chord = [&] {
+                QTest::keyPress(d.inputedit, Qt::Key_F);
+                QTest::keyPress(d.inputedit, Qt::Key_D);
+                QTest::keyRelease(d.inputedit, Qt::Key_F);
+                QTest::keyRelease(d.inputedit, Qt::Key_D);
+            };
+            QTest::keyClicks(d.inputedit, "xq");
+            chord();
+            QTest::keyClick(d.inputedit, Qt::Key_F);  // no cell of its own in this table
+            chord();
+            QTest::keyClick(d.inputedit, Qt::Key_Backspace);
+            key(d, Qt::Key_Return);
+        });
+        QVERIFY(line.has_value());
+        QCOMPARE(*line, std::string("b"));
+    }
+
     void escapeIsEchoedAndNeitherClosesNorClears()
     {
         Session s;

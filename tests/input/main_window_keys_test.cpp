@@ -163,5 +163,71 @@ TEST_F(MainKeys, AltF4AsksToSaveAndEnd)
     EXPECT_EQ(down(vk::F4), MainKeyOutcome::None);
 }
 
+// A table with the capital sign and a few cells, as the braille keyboard tests need it.
+void useSmallBrailleTable(InputState& input)
+{
+    input.braillemode = true;
+    BrailleTable& t = input.brailletable;
+    t.brlprefixes[0] = {"#cap", "6"};
+    t.brlprefixcount = 1;
+    const brlchartype cells[] = {{"", "a", "1"}, {"", "\xF2", "1246"}, {"", "\xFD", "12346"},
+                                 {"", "\xBE", "123456"}, {"#cap", "A", "1"}};
+    for (const brlchartype& cell : cells) t.brlchars[t.brlcharcount++] = cell;
+}
+
+// Keys pressed one after another and released in another order: the chord types at the first release.
+TEST_F(MainKeys, BrailleChordTypesAtItsFirstRelease)
+{
+    useSmallBrailleTable(input);
+    const struct {
+        std::vector<int> pressed;
+        std::vector<int> released;
+        std::string typed;
+    } cases[] = {
+        {{'L', 'J', 'F', 'D'}, {'D', 'F', 'J', 'L'}, "\xF2"},
+        {{'F', 'D', 'S', 'J', 'K', 'L'}, {'K', 'F', 'L', 'S', 'D', 'J'}, "\xBE"},
+        {{vk::Space, 'F'}, {'F', vk::Space}, "a"},
+        {{vk::Space}, {vk::Space}, " "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> buffers;
+        for (const int key : c.pressed) {
+            down(key);
+            press(key == vk::Space ? ' ' : static_cast<char>(key + 32));
+        }
+        for (const int key : c.released) {
+            up(key);
+            buffers.push_back(runtimeState.keybuffer);
+            runtimeState.keybuffer.clear();
+        }
+        EXPECT_EQ(buffers.front(), c.typed);
+        for (std::size_t i = 1; i < buffers.size(); ++i) EXPECT_EQ(buffers[i], "") << "release " << i;
+    }
+}
+
+TEST_F(MainKeys, BrailleCapitalSignActsOnOneCellAndOtherKeysCancelIt)
+{
+    useSmallBrailleTable(input);
+    const auto chord = [this](std::vector<int> keys) {
+        for (const int key : keys) { down(key); press(static_cast<char>(key + 32)); }
+        for (const int key : keys) up(key);
+    };
+    chord({'L'});
+    EXPECT_EQ(input.brailleprefix, "#cap");
+    down('F'); press('f'); up('F');
+    EXPECT_EQ(runtimeState.keybuffer, "A");
+    down('F'); press('f'); up('F');
+    EXPECT_EQ(runtimeState.keybuffer, "a");
+
+    chord({'L'});
+    down('G'); press('g');  // a key of no dot cancels the capital sign at once
+    EXPECT_EQ(input.brailleprefix, "");
+    up('G');
+    chord({'L'});
+    down(vk::Return);
+    press('\r');
+    EXPECT_EQ(input.brailleprefix, "");
+}
+
 }  // namespace
 }  // namespace tarvika

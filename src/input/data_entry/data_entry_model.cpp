@@ -1,6 +1,10 @@
 #include "input/data_entry/data_entry_model.h"
 
+#include <algorithm>
+
 #include "app/messages/resource_localizer.h"
+#include "input/braille/braille_chord.h"
+#include "input/braille/braille_table.h"
 #include "input/data_entry/word_at.h"
 #include "input/keys/virtual_keys.h"
 
@@ -91,15 +95,36 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
     return DataEntryOutcome::None;
 }
 
-bool DataEntryModel::inputeditKeyPress(char typed)
+bool DataEntryModel::inputeditKeyPress(char typed, const KeyStateTable& held)
 {
-    // With the braille keyboard the letter keys type chords; control characters still edit.
     if (!s_.input.braillemode) return true;
+    // With the braille keyboard the letter keys type chords; control characters still edit.
+    state_.braillepending.clear();
+    s_.input.brailledots = braillechord(held);
+    // Every press of the chord looks up all keys held so far, from the prefix state before the chord.
+    s_.input.brailleprefix = state_.savedprefix;
+    state_.braillepending = braillelookup(s_.input.brailletable, s_.input.brailledots, s_.input.brailleprefix);
+    if (!state_.braillepending.empty()) s_.echo.speakchar(state_.braillepending.substr(0, 1));
     return static_cast<unsigned char>(typed) < 32;
 }
 
-void DataEntryModel::inputeditKeyUp(const KeyEvent& key, const EditBox& box)
+void DataEntryModel::brailleKeyUp(EditBox& box)
 {
+    // The lookup at the release moves the prefix state on once for the chord.
+    s_.input.brailleprefix = state_.savedprefix;
+    state_.braillepending = braillelookup(s_.input.brailletable, s_.input.brailledots, s_.input.brailleprefix);
+    state_.savedprefix = s_.input.brailleprefix;
+    s_.input.brailledots.clear();
+    if (state_.braillepending.empty()) return;
+    const std::size_t caret = std::min(box.caret, box.text.size());
+    box.text.insert(caret, state_.braillepending);
+    box.caret = caret == box.text.size() - state_.braillepending.size() ? box.text.size() : caret + 1;
+    state_.braillepending.clear();
+}
+
+void DataEntryModel::inputeditKeyUp(const KeyEvent& key, EditBox& box)
+{
+    if (s_.input.braillemode) brailleKeyUp(box);
     switch (key.vk) {
     case vk::Left:
         leftKeyUp(key, box);

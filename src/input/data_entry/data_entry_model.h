@@ -5,6 +5,7 @@
 #include "input/data_entry/edit_box.h"
 #include "input/input_state.h"
 #include "input/keys/key_event.h"
+#include "input/keys/key_state_table.h"
 #include "review/screen_review.h"
 #include "sound/device_sounds.h"
 #include "speech/speech.h"
@@ -49,10 +50,11 @@ public:
 
     // Every press of a key, auto-repeats included, before the edit box handles it.
     DataEntryOutcome inputeditKeyDown(const KeyEvent& key, const EditBox& box);
-    // A typed character: true when it is to reach the edit box.
-    bool inputeditKeyPress(char typed);
-    // The release of a key, after the edit box has moved the caret.
-    void inputeditKeyUp(const KeyEvent& key, const EditBox& box);
+    // A typed character: true when it is to reach the edit box. `held` is the table of keys down.
+    bool inputeditKeyPress(char typed, const KeyStateTable& held);
+    // The release of a key, after the edit box has moved the caret. A braille chord's text is
+    // inserted into `box`; the window shows the box as it is afterwards.
+    void inputeditKeyUp(const KeyEvent& key, EditBox& box);
 
     DataEntryOutcome exitprogrambtnClick() { return DataEntryOutcome::EndProgram; }
 
@@ -66,6 +68,7 @@ private:
     void speakCharAt(const EditBox& box, std::size_t position);
     void leftKeyUp(const KeyEvent& key, const EditBox& box);
     void rightKeyUp(const KeyEvent& key, const EditBox& box);
+    void brailleKeyUp(EditBox& box);
 
     DataEntryServices s_;
     DataEntryState state_;

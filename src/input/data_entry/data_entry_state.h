@@ -12,6 +12,8 @@ struct DataEntryState {
     bool edgeflag = false;
     // The braille prefix state committed by the dialog's last chord; it survives the closing.
     std::string savedprefix;
+    // The text of the chord held at the last key press, inserted at its release.
+    std::string braillepending;
 };
 
 }  // namespace tarvika
