@@ -70,4 +70,39 @@ std::vector<Step> parseScript(std::istream& in)
     return steps;
 }
 
+std::optional<std::uint32_t> parseSeed(const std::string& text)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    std::uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    }
+    return negative ? 0u - value : value;
+}
+
+std::optional<LocalTime> parseTime(const std::string& text)
+{
+    int fields[3] = {0, 0, 0};
+    std::size_t i = 0;
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) {
+            if (i >= text.size() || text[i] != ':') return std::nullopt;
+            ++i;
+        }
+        int digits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 2) {
+            fields[f] = fields[f] * 10 + (text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+    }
+    if (i != text.size() || fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+    return LocalTime{fields[0], fields[1], fields[2]};
+}
+
 }  // namespace tarvika::replay

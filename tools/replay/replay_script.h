@@ -1,6 +1,10 @@
 #pragma once
 
+#include "host/host.h"
+
+#include <cstdint>
 #include <istream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,5 +35,10 @@ std::vector<Step> parseScript(std::istream& in);
 // character or a known key name. A character that Windows-1250 lacks becomes a key that no prompt
 // takes as a command.
 std::string keyBytes(const std::string& utf8);
+
+// --seed: a decimal integer of any length, taken modulo 2^32.
+std::optional<std::uint32_t> parseSeed(const std::string& text);
+// --time: H:M:S with one or two digits a field.
+std::optional<LocalTime> parseTime(const std::string& text);
 
 }  // namespace tarvika::replay
