@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "program/runtime_machine.h"
+
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -54,7 +56,7 @@ SoundPort* Application::openSoundDevice()
 
 void Application::run()
 {
-    // The built-in program: nothing to run yet.
+    runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_, core_.app.languagebase);
 }
 
 void Application::aboutsubmenuClick()

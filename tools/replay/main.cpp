@@ -1,0 +1,101 @@
+// tarvika-replay: plays the built-in program on simulated time from a script of keys and typed
+// lines and prints what it does, one JSON object a line.
+
+#include "replay_script.h"
+#include "replay_session.h"
+#include "runtime/ram_image.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace tarvika;
+
+constexpr int kUsageError = 2;
+
+const char* const kUsage =
+    "usage: tarvika-replay [--seed N] [--time HH:MM:SS] [--ram FILE] [--save FILE] SCRIPT\n"
+    "SCRIPT lines: key X | input TEXT | input | cancel   (SCRIPT - reads standard input)\n";
+
+struct Arguments {
+    replay::Settings settings;
+    std::optional<std::string> ram;
+    std::optional<std::string> save;
+    std::string script;
+};
+
+std::optional<Arguments> parseArguments(int argc, char** argv)
+{
+    Arguments args;
+    bool haveScript = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (arg == "--seed") {
+            const auto text = value();
+            const auto seed = text ? replay::parseSeed(*text) : std::nullopt;
+            if (!seed) return std::nullopt;
+            args.settings.seed = *seed;
+        } else if (arg == "--time") {
+            const auto text = value();
+            const auto time = text ? replay::parseTime(*text) : std::nullopt;
+            if (!time) return std::nullopt;
+            args.settings.time = *time;
+        } else if (arg == "--ram") {
+            args.ram = value();
+            if (!args.ram) return std::nullopt;
+        } else if (arg == "--save") {
+            args.save = value();
+            if (!args.save) return std::nullopt;
+        } else if (!haveScript && (arg == "-" || arg.rfind("--", 0) != 0)) {
+            args.script = arg;
+            haveScript = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!haveScript) return std::nullopt;
+    return args;
+}
+
+std::vector<replay::Step> readScript(const std::string& path)
+{
+    if (path == "-") return replay::parseScript(std::cin);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the script " + path);
+    return replay::parseScript(in);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const auto args = parseArguments(argc, argv);
+    if (!args) {
+        std::cerr << kUsage;
+        return kUsageError;
+    }
+    try {
+        const std::vector<replay::Step> steps = readScript(args->script);
+        RamImage image;
+        if (args->ram) {
+            if (!std::filesystem::is_regular_file(*args->ram))
+                throw std::runtime_error("no memory image file " + *args->ram);
+            image.loadramimage(*args->ram);
+        }
+        replay::runReplay(args->settings, steps, image, std::cout);
+        if (args->save) image.saveramimage(*args->save);
+    } catch (const std::exception& error) {
+        std::cerr << "tarvika-replay: " << error.what() << "\n";
+        return kUsageError;
+    }
+    return 0;
+}
