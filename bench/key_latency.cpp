@@ -93,6 +93,7 @@ public:
         return true;
     }
     void keyUp(const KeyEvent& key) override { keys_.FormKeyUp(key, filter_->held()); }
+    void keyArrivedDuringWait() override { keys_.keyArrivedDuringWait(); }
 
 private:
     MainWindowKeys& keys_;

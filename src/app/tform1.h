@@ -40,6 +40,7 @@ public:
     void keyDown(const KeyEvent& key) override;
     bool keyPress(char typed) override;
     void keyUp(const KeyEvent& key) override;
+    void keyArrivedDuringWait() override { keys_.keyArrivedDuringWait(); }
     const KeyStateTable& heldKeys() const { return keyFilter_->held(); }
 
 protected:

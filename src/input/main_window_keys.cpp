@@ -72,6 +72,12 @@ MainKeyOutcome MainWindowKeys::FormKeyDown(const KeyEvent& key, const KeyStateTa
     return MainKeyOutcome::None;
 }
 
+void MainWindowKeys::keyArrivedDuringWait()
+{
+    speech_.stopspeech();
+    if (sounds_.soundwaiting()) sounds_.TimerTimer();
+}
+
 void MainWindowKeys::FormKeyPress(const std::string& typed, const KeyStateTable& held)
 {
     lastchar_ = typed.substr(0, 1);

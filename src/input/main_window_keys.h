@@ -30,6 +30,8 @@ public:
     // The key typed a character.
     void FormKeyPress(const std::string& typed, const KeyStateTable& held);
     void FormKeyUp(const KeyEvent& key, const KeyStateTable& held);
+    // A key came while a handler waits: silence speech and end a tone wait at once.
+    void keyArrivedDuringWait();
 
     const std::string& lastchar() const { return lastchar_; }
 

@@ -39,6 +39,7 @@ private:
     void keyDown(const KeyEvent& key) override;
     bool keyPress(char typed) override;
     void keyUp(const KeyEvent& key) override;
+    void keyArrivedDuringWait() override { model_.keyArrivedDuringWait(); }
     void carryOut(DataEntryOutcome outcome);
 
     DataEntryModel& model_;

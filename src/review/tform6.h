@@ -37,6 +37,7 @@ private:
     void keyDown(const KeyEvent& key) override;
     bool keyPress(char) override { return true; }
     void keyUp(const KeyEvent& key) override;
+    void keyArrivedDuringWait() override { review_.keyArrivedDuringWait(); }
 
     VirtualScreen& review_;
     QtKeyFilter* keys_ = nullptr;

@@ -64,6 +64,12 @@ ReviewOutcome VirtualScreen::virtualscrmemoKeyDown(const KeyEvent& key, MemoCare
     return key.vk == vk::Escape ? ReviewOutcome::Close : ReviewOutcome::None;
 }
 
+void VirtualScreen::keyArrivedDuringWait()
+{
+    if (s_.speechState.engineready) s_.speech.stopspeech();
+    if (s_.sounds.soundwaiting()) s_.sounds.TimerTimer();
+}
+
 void VirtualScreen::speakPosition(MemoCaret caret)
 {
     std::size_t lineStart = 0;

@@ -56,6 +56,8 @@ public:
     // Key-down with the caret before the key moves it; key-up with the caret after.
     ReviewOutcome virtualscrmemoKeyDown(const KeyEvent& key, MemoCaret caret);
     void virtualscrmemoKeyUp(const KeyEvent& key, MemoCaret caret);
+    // A key came while a handler waits for speech: silence it at once.
+    void keyArrivedDuringWait();
 
     // The review text: every screen line followed by CR LF.
     const std::string& text() const { return text_; }

@@ -44,6 +44,7 @@ public:
         keys_.FormKeyPress(std::string(1, typed), filter_->held());
         return true;
     }
+    void keyArrivedDuringWait() override { keys_.keyArrivedDuringWait(); }
     void keyUp(const KeyEvent& key) override
     {
         std::printf("up %d\n", key.vk);

@@ -95,6 +95,12 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
     return DataEntryOutcome::None;
 }
 
+void DataEntryModel::keyArrivedDuringWait()
+{
+    s_.speech.stopspeech();
+    if (s_.sounds.soundwaiting()) s_.sounds.TimerTimer();
+}
+
 bool DataEntryModel::inputeditKeyPress(char typed, const KeyStateTable& held)
 {
     if (!s_.input.braillemode) return true;

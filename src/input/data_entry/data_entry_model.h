@@ -56,6 +56,9 @@ public:
     // inserted into `box`; the window shows the box as it is afterwards.
     void inputeditKeyUp(const KeyEvent& key, EditBox& box);
 
+    // A key came while a handler waits for the key echo: silence it at once.
+    void keyArrivedDuringWait();
+
     DataEntryOutcome exitprogrambtnClick() { return DataEntryOutcome::EndProgram; }
 
     DataEntryState& state() { return state_; }

@@ -3,6 +3,7 @@
 #include "input/keys/virtual_keys.h"
 #include "input/qt/qt_key_event.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -52,21 +53,23 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
         keyEvent->accept();
         return true;
     }
-    case QEvent::KeyPress: {
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const KeyEvent key = withHeldModifiers(toKeyEvent(*keyEvent));
-        held_.press(key.vk, key.scanCode);
-        handlers_.keyDown(key);
-        if (key.text.empty() || isAccelerator(*keyEvent)) return false;
-        return !handlers_.keyPress(key.text.front());
-    }
+    case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (keyEvent->isAutoRepeat()) return false;
-        const KeyEvent key = toKeyEvent(*keyEvent);
-        if (!held_.release(key.vk, key.scanCode)) return false;
-        handlers_.keyUp(withHeldModifiers(key));
-        return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyRelease && keyEvent->isAutoRepeat()) return false;
+        if (depth_ > 0 || (!heldBack_.empty() && !replaying_)) {
+            if (event->type() == QEvent::KeyPress) handlers_.keyArrivedDuringWait();
+            heldBack_.emplace_back(static_cast<QKeyEvent*>(keyEvent->clone()));
+            if (depth_ == 0) handleHeldBack();
+            return true;
+        }
+        ++depth_;
+        const bool consumed = handleKey(*keyEvent);
+        --depth_;
+        // Held-back keys follow once the control has taken this one.
+        if (depth_ == 0 && !heldBack_.empty())
+            QMetaObject::invokeMethod(this, [this] { handleHeldBack(); }, Qt::QueuedConnection);
+        return consumed;
     }
     case QEvent::FocusOut:
         held_.clear();
@@ -74,6 +77,34 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+bool QtKeyFilter::handleKey(QKeyEvent& keyEvent)
+{
+    if (keyEvent.type() == QEvent::KeyPress) {
+        const KeyEvent key = withHeldModifiers(toKeyEvent(keyEvent));
+        held_.press(key.vk, key.scanCode);
+        handlers_.keyDown(key);
+        if (key.text.empty() || isAccelerator(keyEvent)) return false;
+        return !handlers_.keyPress(key.text.front());
+    }
+    const KeyEvent key = toKeyEvent(keyEvent);
+    if (!held_.release(key.vk, key.scanCode)) return false;
+    handlers_.keyUp(withHeldModifiers(key));
+    return false;
+}
+
+void QtKeyFilter::handleHeldBack()
+{
+    if (replaying_ || depth_ > 0) return;
+    replaying_ = true;
+    while (!heldBack_.empty() && depth_ == 0) {
+        std::unique_ptr<QKeyEvent> next = std::move(heldBack_.front());
+        heldBack_.pop_front();
+        // Through the filter again, then to the control as if it had just arrived.
+        QCoreApplication::sendEvent(&control_, next.get());
+    }
+    replaying_ = false;
 }
 
 }  // namespace tarvika
