@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "sound/output/audio_output.h"
+
 #include <QCoreApplication>
 
 #include <cstdlib>
@@ -30,7 +32,7 @@ void Application::setupSpeechEngine()
     espeak_.reset();
     if (!audio_) {
         try {
-            audio_ = AudioDevice::openDefault();
+            audio_ = openAudioOutput();
         } catch (const std::exception&) {
             return;
         }
@@ -43,7 +45,7 @@ SoundPort* Application::openSoundDevice()
 {
     if (!audio_) {
         try {
-            audio_ = AudioDevice::openDefault();
+            audio_ = openAudioOutput();
         } catch (const std::exception&) {
             throw std::runtime_error("OpenAL cannot be initialized");
         }
