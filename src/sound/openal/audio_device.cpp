@@ -95,6 +95,12 @@ AudioDevice::~AudioDevice()
 void AudioDevice::render(std::int16_t* interleavedStereo, int frames)
 {
     if (!loopback_) throw std::logic_error("render() needs a loopback device");
+    // A change made before a cut was counted is in every mix that starts after it.
+    const std::uint64_t cuts = cuts_;
+    if (cuts != cutsMixed_) {
+        cutsMixed_ = cuts;
+        cutFrame_ = rendered_.load();
+    }
     alcRenderSamplesSOFT(device_, interleavedStereo, frames);
     rendered_ += frames;
     if (stopsPending_) stopFaded();
@@ -174,6 +180,7 @@ void AudioDevice::soundStarted()
 
 void AudioDevice::cut()
 {
+    ++cuts_;
     if (output_) output_->cut();
 }
 

@@ -78,6 +78,8 @@ public:
     // change is heard at once instead of after what it holds queued.
     void soundStarted();
     void cut();
+    // Mixed by render() only: the frame from which the last cut was in the mix, or -1.
+    std::int64_t cutTookEffectAt() const { return cutFrame_.load(); }
 
     // Stop an AL source once the gain ramp to silence just asked of it has been mixed, so a faded
     // source is no longer mixed. A play of the source must cancel it first; a deleted source too.
@@ -121,6 +123,9 @@ private:
     std::vector<PendingStop> pendingStops_;
     std::atomic<std::int64_t> rendered_{0};
     std::atomic<bool> stopsPending_{false};
+    std::atomic<std::uint64_t> cuts_{0};
+    std::uint64_t cutsMixed_ = 0;  // render()'s thread only
+    std::atomic<std::int64_t> cutFrame_{-1};
 };
 
 }  // namespace tarvika

@@ -184,13 +184,12 @@ void PulseOutput::renderAndWrite(std::int64_t frames, bool fromReadPosition)
     written_ += frames;
 }
 
-// Drops what the server holds queued and puts a fresh mix of the same length in its place, starting
-// where the server reads now. The server's next request counts the dropped audio, so what is
-// written here is owed to it already.
+// Writes a fresh mix over what the server holds queued, from where it reads now. Writing over it
+// rather than flushing first leaves the queue never empty, so the sink does not run dry meanwhile.
+// The server counts what was overwritten as played: its next requests keep the queue at its length.
 void PulseOutput::replaceQueuedLocked()
 {
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
-    if (pa_operation* flush = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(flush);
     renderAndWrite(targetFrames_, true);
 }
 

@@ -17,7 +17,7 @@ namespace tarvika {
 
 // How much audio the sound server keeps queued, and how much it asks for at a time.
 struct PulseLatency {
-    std::chrono::microseconds target{7500};
+    std::chrono::microseconds target{10000};
     std::chrono::microseconds request{2500};
 };
 
