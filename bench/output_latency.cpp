@@ -14,7 +14,7 @@
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
 #include "speech/espeak/espeak_engine.h"
-#include "support/monitor_recorder.h"
+#include "monitor_recorder.h"
 #include "support/private_pulse.h"
 
 #include <QApplication>
