@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "program/runtime_machine.h"
+#include "sound/output/audio_output.h"
 
 #include <QCoreApplication>
 
@@ -32,7 +33,7 @@ void Application::setupSpeechEngine()
     espeak_.reset();
     if (!audio_) {
         try {
-            audio_ = AudioDevice::openDefault();
+            audio_ = openAudioOutput();
         } catch (const std::exception&) {
             return;
         }
@@ -45,7 +46,7 @@ SoundPort* Application::openSoundDevice()
 {
     if (!audio_) {
         try {
-            audio_ = AudioDevice::openDefault();
+            audio_ = openAudioOutput();
         } catch (const std::exception&) {
             throw std::runtime_error("OpenAL cannot be initialized");
         }

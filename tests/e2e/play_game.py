@@ -24,6 +24,12 @@ def xdo(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
 
 
+def visible(name):
+    """The visible windows of that name; none is no error."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
+                          text=True, timeout=30).stdout.split()
+
+
 def find(node, role, depth=0):
     if node is None or depth > 12:
         return None
@@ -85,6 +91,10 @@ class Program:
         xdo("type", "--delay", "80", name)
         time.sleep(0.5)
         self.key("Return")
+        deadline = time.time() + 10
+        while dialog in visible("^Vlož data$"):
+            assert time.time() < deadline, "the data entry dialog did not close on Enter"
+            time.sleep(0.1)
 
     def exit(self):
         xdo("windowfocus", "--sync", self.window)
@@ -112,6 +122,7 @@ def main():
         program.settle()
         program.key("2")
         program.type_name("Jan")
+        program.wait_for("hráča číslo 2")
         program.type_name("Eva")
         program.wait_for("Jan, hraj!")
         program.settle()

@@ -1,6 +1,7 @@
 #define AL_ALEXT_PROTOTYPES
 #include "sound/openal/audio_device.h"
 
+#include <AL/al.h>
 #include <AL/alext.h>
 
 #include <algorithm>
@@ -56,6 +57,15 @@ std::unique_ptr<AudioDevice> AudioDevice::openLoopback(int sampleRate)
     return std::unique_ptr<AudioDevice>(new AudioDevice(device, context, true));
 }
 
+std::unique_ptr<AudioDevice> AudioDevice::openWithOutput(int sampleRate, const OutputFactory& makeOutput,
+                                                         std::chrono::milliseconds idlePause)
+{
+    std::unique_ptr<AudioDevice> device = openLoopback(sampleRate);
+    device->output_ = makeOutput(*device);
+    device->startIdlePause(idlePause);
+    return device;
+}
+
 AudioDevice::AudioDevice(ALCdevice* device, ALCcontext* context, bool loopback)
     : device_(device), context_(context), loopback_(loopback)
 {
@@ -75,6 +85,8 @@ AudioDevice::~AudioDevice()
         activityChanged_.notify_all();
         pauser_.join();
     }
+    // The output renders on a thread of its own: it stops before the device goes.
+    output_.reset();
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
@@ -83,7 +95,57 @@ AudioDevice::~AudioDevice()
 void AudioDevice::render(std::int16_t* interleavedStereo, int frames)
 {
     if (!loopback_) throw std::logic_error("render() needs a loopback device");
+    // A change made before a cut was counted is in every mix that starts after it.
+    const std::uint64_t cuts = cuts_;
+    if (cuts != cutsMixed_) {
+        cutsMixed_ = cuts;
+        cutFrame_ = rendered_.load();
+    }
     alcRenderSamplesSOFT(device_, interleavedStereo, frames);
+    rendered_ += frames;
+    if (stopsPending_) stopFaded();
+}
+
+void AudioDevice::stopAfterFade(unsigned source)
+{
+    // The ramp is mixed in the next update; one more makes sure it has ended.
+    const std::int64_t frames = 2 * std::int64_t{periodFrames_};
+    const auto time = std::chrono::microseconds(frames * 1'000'000 / std::max(sampleRate_, 1));
+    {
+        std::lock_guard lock(stopsMutex_);
+        std::erase_if(pendingStops_, [&](const PendingStop& p) { return p.source == source; });
+        pendingStops_.push_back({source, rendered_ + frames, Clock::now() + time});
+        stopsPending_ = true;
+    }
+    // Through the activity lock, so a pauser about to sleep cannot miss the news.
+    { std::lock_guard lock(activityMutex_); }
+    activityChanged_.notify_all();
+}
+
+void AudioDevice::cancelStop(unsigned source)
+{
+    std::lock_guard lock(stopsMutex_);
+    std::erase_if(pendingStops_, [&](const PendingStop& p) { return p.source == source; });
+    stopsPending_ = !pendingStops_.empty();
+}
+
+AudioDevice::Clock::time_point AudioDevice::stopFaded()
+{
+    std::lock_guard lock(stopsMutex_);
+    const bool byFrames = loopback_;
+    const std::int64_t frame = rendered_;
+    const auto now = Clock::now();
+    Clock::time_point next = Clock::time_point::max();
+    std::erase_if(pendingStops_, [&](const PendingStop& p) {
+        const bool due = byFrames ? p.dueFrame <= frame : p.dueTime <= now;
+        if (due)
+            alSourceStop(p.source);
+        else
+            next = std::min(next, p.dueTime);
+        return due;
+    });
+    stopsPending_ = !pendingStops_.empty();
+    return byFrames ? Clock::time_point::max() : next;
 }
 
 void AudioDevice::startIdlePause(std::chrono::milliseconds idlePause)
@@ -95,8 +157,31 @@ void AudioDevice::startIdlePause(std::chrono::milliseconds idlePause)
 void AudioDevice::resumeLocked()
 {
     if (!paused_) return;
-    alcDeviceResumeSOFT(device_);
+    if (output_)
+        output_->resume();
+    else
+        alcDeviceResumeSOFT(device_);
     paused_ = false;
+}
+
+void AudioDevice::pauseLocked()
+{
+    if (output_)
+        output_->pause();
+    else
+        alcDevicePauseSOFT(device_);
+    paused_ = true;
+}
+
+void AudioDevice::soundStarted()
+{
+    if (output_) output_->soundStarted();
+}
+
+void AudioDevice::cut()
+{
+    ++cuts_;
+    if (output_) output_->cut();
 }
 
 void AudioDevice::hold()
@@ -137,17 +222,20 @@ void AudioDevice::pauseWhenIdle()
 {
     std::unique_lock lock(activityMutex_);
     while (!quit_) {
-        if (paused_ || holds_ > 0) {
+        // A device mixed by render() stops its faded sources there, by the frames it mixed.
+        Clock::time_point wakeAt = loopback_ ? Clock::time_point::max() : stopFaded();
+        if (!paused_ && holds_ == 0) {
+            const Clock::time_point idleAt = quietFrom_ + idlePause_;
+            if (Clock::now() >= idleAt) {
+                pauseLocked();
+                continue;
+            }
+            wakeAt = std::min(wakeAt, idleAt);
+        }
+        if (wakeAt == Clock::time_point::max())
             activityChanged_.wait(lock);
-            continue;
-        }
-        const Clock::time_point due = quietFrom_ + idlePause_;
-        if (Clock::now() >= due) {
-            alcDevicePauseSOFT(device_);
-            paused_ = true;
-            continue;
-        }
-        activityChanged_.wait_until(lock, due);
+        else
+            activityChanged_.wait_until(lock, wakeAt);
     }
 }
 

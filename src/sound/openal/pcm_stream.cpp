@@ -110,6 +110,7 @@ void PcmStream::reset()
     marks_.clear();
     queued_ = 0;
     playedBase_ = 0;
+    device_.cut();
     dispatched_.wait(lock, [this] { return !dispatching_; });
     lock.unlock();
     wake_.notify_one();
@@ -188,7 +189,10 @@ std::int64_t PcmStream::serviceLocked()
             inFlight_.pop_front();
         }
         for (const Queued& q : inFlight_) alSourceQueueBuffers(source, 1, &q.buffer);
-        if (!inFlight_.empty()) alSourcePlay(source);
+        if (!inFlight_.empty()) {
+            alSourcePlay(source);
+            device_.soundStarted();
+        }
     }
 
     std::int64_t played = playedBase_;

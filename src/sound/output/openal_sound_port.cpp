@@ -65,6 +65,7 @@ public:
     }
     ~AlVoice() override
     {
+        for (ALuint source : sources_) device_.cancelStop(source);
         letDeviceRest();
         alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
         alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
@@ -75,6 +76,7 @@ public:
         fadeOut();
         current_ = 1 - current_;
         const ALuint source = sources_[current_];
+        device_.cancelStop(source);
         alSourceStop(source);  // silent by now, or a fade that is cut short
         alSourceRewind(source);
         alSourcei(source, AL_LOOPING, looped ? AL_TRUE : AL_FALSE);
@@ -83,6 +85,7 @@ public:
         keepDeviceAwake(looped);
         alSourcePlay(source);
         active_ = true;
+        device_.soundStarted();
     }
 
     void stop() override
@@ -135,9 +138,12 @@ private:
         holding_ = false;
     }
 
+    // A looped source would go on being mixed at no gain: it is stopped once the fade is over.
     void fadeOut()
     {
-        if (active_) alSourcef(sources_[current_], AL_GAIN, 0.0f);
+        if (!active_) return;
+        alSourcef(sources_[current_], AL_GAIN, 0.0f);
+        device_.stopAfterFade(sources_[current_]);
     }
 
     void applyPitch()

@@ -141,8 +141,11 @@ void EspeakEngine::textData(const std::string& cp1250)
 void EspeakEngine::audioReset()
 {
     if (!available_) return;
-    cancelSynthesis();
+    // Silence first: the callback drops what espeak-ng still delivers, the stream fades out at
+    // once, and only then does the cancel wait for espeak-ng's thread.
+    cancelling_ = true;
     stream_->reset();
+    cancelSynthesis();
     std::lock_guard lock(mutex_);
     outstanding_ = 0;
     if (speaking_) postLocked(Notice::Stop);
@@ -150,7 +153,10 @@ void EspeakEngine::audioReset()
 
 void EspeakEngine::cancelSynthesis()
 {
-    if (synthesizing_ == 0) return;
+    if (synthesizing_ == 0) {
+        cancelling_ = false;
+        return;
+    }
     // espeak_Cancel waits for the synthesis thread; the callback's refusal makes that quick.
     cancelling_ = true;
     espeak_Cancel();

@@ -118,9 +118,11 @@ TEST_F(PcmStreamTest, ResetFadesOutWithinOnePeriodAndDropsMarks)
     renderFor(0.3);
     ASSERT_GE(recording.firstSounding(), 0);
 
-    const std::int64_t resetAt = renderer->framesRendered();
     stream.reset();
     renderFor(0.3);
+    // Counted from the first mix that had the reset in it, whenever this thread got to run.
+    const std::int64_t resetAt = device->cutTookEffectAt();
+    ASSERT_GE(resetAt, 0);
 
     const std::int64_t last = recording.lastSounding(resetAt);
     const std::int64_t allowed = device->periodFrames() + outFrames(0.005);

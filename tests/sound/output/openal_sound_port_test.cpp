@@ -4,6 +4,7 @@
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,19 @@ struct LoopbackFixture : ::testing::Test {
             if (m > bestMagnitude) bestMagnitude = m, best = f;
         }
         return best;
+    }
+
+    // OpenAL Soft names its sources 1, 2, ...: the playing ones among the first thousand.
+    static int playingSources()
+    {
+        int count = 0;
+        for (ALuint id = 1; id < 1000; ++id) {
+            if (!alIsSource(id)) continue;
+            ALint state = AL_STOPPED;
+            alGetSourcei(id, AL_SOURCE_STATE, &state);
+            count += state == AL_PLAYING;
+        }
+        return count;
     }
 
     std::unique_ptr<AudioDevice> device;
@@ -151,6 +165,30 @@ TEST_F(LoopbackFixture, StopFadesWithoutAClickAndPlayOnceEnds)
     EXPECT_GT(rms(render(20)), 0.01);
     render(300);
     EXPECT_LT(rms(render(20)), 0.001) << "a sound that plays once ends";
+}
+
+TEST_F(LoopbackFixture, StoppedLoopedToneIsNoLongerMixedAfterItsFade)
+{
+    WaveListItem& item = tone("snd11", 440);
+    tone("snd21", 660);
+    render(20);
+    EXPECT_EQ(playingSources(), 2);
+    item.stop();
+    render(20);
+    EXPECT_EQ(playingSources(), 1) << "the faded looped source goes on being mixed";
+    EXPECT_NEAR(magnitudeAt(render(100), 440), 0.0, 0.001);
+
+    // Stopped and played again before the fade is over: the new play keeps sounding.
+    item.play(false, host);
+    item.stop();
+    item.play(false, host);
+    render(50);
+    EXPECT_EQ(playingSources(), 2);
+    EXPECT_GT(magnitudeAt(render(100), 440), 0.05);
+    waves.find("snd21").stop();
+    item.stop();
+    render(20);
+    EXPECT_EQ(playingSources(), 0);
 }
 
 }  // namespace

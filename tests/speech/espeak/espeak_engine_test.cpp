@@ -153,10 +153,12 @@ TEST_F(EspeakEngineTest, AudioResetSilencesWithinOnePeriodAndPostsAudioStop)
     ASSERT_GE(waitForSound(from), 0);
     renderFor(0.2);
 
-    const std::int64_t resetAt = renderer->framesRendered();
     engine.audioReset();
     ASSERT_TRUE(waitForStops(1, 1s));
     renderFor(0.3);
+    // Counted from the first mix that had the reset in it, whenever this thread got to run.
+    const std::int64_t resetAt = device->cutTookEffectAt();
+    ASSERT_GE(resetAt, 0);
     EXPECT_EQ(notices.kinds, (std::vector<std::string>{"start", "stop"}));
     EXPECT_LE(recording.lastSounding(resetAt) - resetAt, device->periodFrames() + frames(0.005));
 

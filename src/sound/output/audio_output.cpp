@@ -1,0 +1,18 @@
+#include "sound/output/audio_output.h"
+
+#include "sound/pulse/pulse_output.h"
+
+#include <stdexcept>
+
+namespace tarvika {
+
+std::unique_ptr<AudioDevice> openAudioOutput()
+{
+    try {
+        return PulseOutput::open();
+    } catch (const std::runtime_error&) {
+        return AudioDevice::openDefault();
+    }
+}
+
+}  // namespace tarvika

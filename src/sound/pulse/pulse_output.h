@@ -1,0 +1,79 @@
+#pragma once
+
+#include "sound/openal/audio_device.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+
+namespace tarvika {
+
+// How much audio the sound server keeps queued, and how much it asks for at a time.
+struct PulseLatency {
+    std::chrono::microseconds target{10000};
+    std::chrono::microseconds request{2500};
+};
+
+// Plays a loopback device's mix through a low-latency stream of the PulseAudio sound server (also
+// PipeWire's). The mix is rendered on libpulse's thread when the server asks for more, in pieces of
+// a millisecond, so a change to the sources takes effect within a millisecond of the next request.
+class PulseOutput final : public AudioDevice::Output {
+public:
+    // The frames the mix is rendered in; OpenAL applies changes between pieces.
+    static constexpr int kPieceMs = 1;
+
+    // A device whose mix the default sink of the sound server plays. Throws std::runtime_error when
+    // no server answers within `timeout` (a server is never started for us).
+    static std::unique_ptr<AudioDevice> open(PulseLatency latency = {},
+                                             std::chrono::milliseconds idlePause = std::chrono::seconds(3),
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(2));
+
+    PulseOutput(AudioDevice& device, PulseLatency latency, std::chrono::milliseconds timeout);
+    ~PulseOutput() override;
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    void pause() override;
+    void resume() override;
+    void soundStarted() override;
+    void cut() override;
+    std::uint64_t underflows() const override { return underflows_.load(); }
+
+private:
+    static void onContextState(pa_context* context, void* self);
+    static void onStreamState(pa_stream* stream, void* self);
+    static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onUnderflow(pa_stream* stream, void* self);
+    void connectLocked(std::chrono::milliseconds timeout);
+    void close();
+    // The rest run with the mainloop's lock held.
+    void renderAndWrite(std::int64_t frames, bool fromReadPosition);
+    void replaceQueuedLocked();
+    bool queuedIsSilentLocked() const;
+
+    AudioDevice& device_;
+    const std::int64_t targetFrames_;
+    const std::int64_t requestFrames_;
+    const int pieceFrames_;
+
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    pa_time_event* deadline_ = nullptr;
+    bool timedOut_ = false;
+    bool paused_ = false;
+
+    std::vector<std::int16_t> buffer_;
+    std::int64_t written_ = 0;    // frames written to the server
+    std::int64_t lastLoud_ = -1;  // the last of them that was not silence
+    std::atomic<std::uint64_t> underflows_{0};
+};
+
+}  // namespace tarvika
