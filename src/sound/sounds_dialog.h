@@ -52,6 +52,9 @@ public:
     // The Sounds command. Errors raised while a voice is selected end it before anything is stored.
     void soundssubmenuClick(ModalWindow& window, VoiceCommandItem& voiceCommand);
 
+    // Where the dialog's errors are shown.
+    Host& host() { return s_.host; }
+
     bool voicecheckbox() const { return voicecheckbox_; }
     bool tarvikasoundschk() const { return tarvikasoundschk_; }
     const TrackBar& sndvoltrackbar() const { return sndvoltrackbar_; }

@@ -77,6 +77,9 @@ public:
     // The Voice command; `mainCaption` is spoken when the dialog is cancelled.
     void VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption);
 
+    // Where the dialog's errors are shown.
+    Host& host() { return s_.host; }
+
     // True once the system voice is connected.
     bool systemVoiceConnected() const { return s_.speech.systemVoiceConnected(); }
     // Connects the system voice when it is not yet; throws when it cannot be reached.
