@@ -45,8 +45,9 @@ public:
 
     ~SpeechDaemons()
     {
-        stop(speechdPid_);
-        stop(pulsePid_);
+        // The daemons rewrite their pid files once they have detached: read them again.
+        stop(readPid(root_ / "run/speech-dispatcher/pid/speech-dispatcher.pid", speechdPid_));
+        stop(readPid(root_ / "run/pulse/pid", pulsePid_));
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -76,6 +77,12 @@ private:
             return static_cast<bool>(in >> pid) && pid > 0;
         });
         return pid;
+    }
+    static pid_t readPid(const std::filesystem::path& file, pid_t known)
+    {
+        pid_t pid = 0;
+        std::ifstream in(file);
+        return in >> pid && pid > 0 ? pid : known;
     }
     static void stop(pid_t pid)
     {
