@@ -8,6 +8,8 @@ public:
     virtual ~AppWindows() = default;
     virtual void aboutsubmenuClick() = 0;
     virtual void environmentsubmenuClick() = 0;
+    virtual void VoicesubmenuClick() = 0;
+    virtual void soundssubmenuClick() = 0;
     // The screen review, asked for by Up or Down; `keybuffer` holds the arrow's code.
     virtual void openvirtualscreen() = 0;
     // Release the audio output and everything on it; errors are ignored.

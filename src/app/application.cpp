@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace tarvika {
 
@@ -70,6 +71,35 @@ void Application::environmentsubmenuClick()
     form3_->environmentsubmenuClick(host_);
 }
 
+void Application::VoicesubmenuClick()
+{
+    core_.voiceDialog.VoicesubmenuClick(*form4_, form1_->frame().caption());
+}
+
+void Application::soundssubmenuClick()
+{
+    core_.soundsDialog.soundssubmenuClick(*form5_, *this);
+}
+
+SystemVoice& Application::connectSystemVoice()
+{
+    // libspeechd starts the user's own speech-dispatcher when none runs; a daemon of root's is
+    // never started.
+    systemVoice_ = std::make_unique<SpeechdVoice>(host_, ::geteuid() != 0);
+    return *systemVoice_;
+}
+
+void Application::stopProgram()
+{
+    endProcess();
+}
+
+void Application::enableVoiceCommand(bool enabled)
+{
+    form1_->frame().menu()[MenuItem::Voicesubmenu].enabled = enabled;
+    form1_->frame().showMenu();
+}
+
 void Application::openvirtualscreen()
 {
     core_.review.openvirtualscreen();
@@ -109,8 +139,10 @@ bool Application::createWindows()
     if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
     form2_ = std::make_unique<TForm2>(core_.dataEntry, *this, form1_.get());
     form3_ = std::make_unique<TForm3>(core_.app, core_.settings, form1_.get());
-    form4_ = std::make_unique<TForm4>(core_.app.languagebase, form1_.get());
-    form5_ = std::make_unique<TForm5>(core_.app.languagebase, form1_.get());
+    core_.voiceDialog.attach(this, this);
+    form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());
+    if (!core_.voiceDialog.systemVoiceConnected()) form1_->frame().systemVoiceUnavailable();
+    form5_ = std::make_unique<TForm5>(core_.soundsDialog, form1_.get());
     form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
     return true;

@@ -15,6 +15,7 @@
 #include "sound/output/openal_sound_port.h"
 #include "sound/tform5.h"
 #include "speech/espeak/espeak_engine.h"
+#include "speech/speechd/speechd_voice.h"
 #include "speech/tform4.h"
 
 #include <memory>
@@ -23,7 +24,13 @@ namespace tarvika {
 
 // Owns the process-wide state, the engines and the seven windows, and gives the main window what
 // it asks of the rest of the application.
-class Application final : public EngineSetup, public BuiltInProgram, public AppWindows, public ProgramEnd {
+class Application final : public EngineSetup,
+                          public BuiltInProgram,
+                          public AppWindows,
+                          public ProgramEnd,
+                          public SystemVoiceConnector,
+                          public ProgramStop,
+                          public VoiceCommandItem {
 public:
     Application();
     ~Application() override;
@@ -38,6 +45,11 @@ public:
     void run() override;
     void aboutsubmenuClick() override;
     void environmentsubmenuClick() override;
+    void VoicesubmenuClick() override;
+    void soundssubmenuClick() override;
+    SystemVoice& connectSystemVoice() override;
+    void stopProgram() override;
+    void enableVoiceCommand(bool enabled) override;
     void openvirtualscreen() override;
     void releaseSound() override;
     void saveAndEnd() override;
@@ -51,6 +63,7 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;
     std::unique_ptr<OpenAlSoundPort> soundPort_;
+    std::unique_ptr<SpeechdVoice> systemVoice_;
 
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;

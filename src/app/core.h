@@ -9,9 +9,11 @@
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
+#include "sound/sounds_dialog.h"
 #include "sound/wave_list.h"
 #include "speech/engine_binding.h"
 #include "speech/speech.h"
+#include "speech/voice_dialog.h"
 
 #include <string>
 
@@ -40,6 +42,9 @@ struct Core {
     KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
     VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase}};
     DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};
+    VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host}};
+    SoundsDialog soundsDialog{
+        {speechState, sound, input, deviceSounds, engine, voiceDialog, settings, app.languagebase, host}};
 };
 
 }  // namespace tarvika

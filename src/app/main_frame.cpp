@@ -54,6 +54,7 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
     StartupOutcome outcome;
     core_.app.languagebase = core_.settings.loadlanguage();
     outcome.caption = windowCaption(executablePath, message(1));
+    caption_ = outcome.caption;
     runReportingErrors(core_.host, [&] {
         core_.runtimeState.screen.clear();
 
@@ -135,7 +136,14 @@ void MainFrame::StartsubmenuClick()
     voiceItemBeforeRun_ = menu_[MenuItem::Voicesubmenu].enabled;
     setRunItemsEnabled(false);
     if (!menu_[MenuItem::usesapi5submenu].checked) {
-        if (!core_.speechState.engineready && core_.speechState.voiceallowed) core_.engine.selectvoice();
+        VoiceDialog& voice = core_.voiceDialog;
+        // A false load has stopped the program: the stored voice is not installed.
+        if (core_.speechState.voiceallowed && !voice.loadvoicesettings()) return;
+        if (!core_.speechState.engineready && core_.speechState.voiceallowed) {
+            voice.selectvoice();
+            voice.savevoicesettings();
+            if (!voice.loadvoicesettings()) return;
+        }
     }
     openDatafile();
     core_.app.programstarted = true;
@@ -145,6 +153,30 @@ void MainFrame::StartsubmenuClick()
     closeDatafile();
     setRunItemsEnabled(true);
     menu_[MenuItem::Voicesubmenu].enabled = voiceItemBeforeRun_;
+    showMenu();
+}
+
+void MainFrame::usesapi5submenuClick()
+{
+    const bool on = !menu_[MenuItem::usesapi5submenu].checked;
+    if (on) core_.voiceDialog.connectSystemVoice();
+    menu_[MenuItem::usesapi5submenu].checked = on;
+    core_.speechState.usesapi5 = on;
+    core_.speechState.engineready = on;
+    menu_[MenuItem::Voicesubmenu].enabled = !on;
+    showMenu();
+    core_.settings.writeUseSystemVoice(on);
+    core_.deviceSounds.basicsound({on ? 400.0 : 600.0}, 50, 3);
+    core_.deviceSounds.basicsound({on ? 600.0 : 400.0}, 50, 3);
+}
+
+void MainFrame::systemVoiceUnavailable()
+{
+    if (!menu_[MenuItem::usesapi5submenu].checked) return;
+    menu_[MenuItem::usesapi5submenu].checked = false;
+    core_.speechState.usesapi5 = false;
+    core_.speechState.engineready = false;
+    menu_[MenuItem::Voicesubmenu].enabled = core_.speechState.voiceallowed;
     showMenu();
 }
 

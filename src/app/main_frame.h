@@ -38,6 +38,13 @@ public:
     void StartsubmenuClick();
     // Throws when ram.dat cannot be written; the command then ends there.
     ExitStep exitsubmenuClick();
+    // Switches between the system voice and the engine, stores the choice and plays a rising
+    // (on) or falling (off) pair of tones. A system voice not yet connected is connected first;
+    // when that fails the command ends before anything changes.
+    void usesapi5submenuClick();
+    // The system voice could not be connected: a stored choice of it counts as off for this run
+    // (the settings file keeps it), so the engine speaks instead.
+    void systemVoiceUnavailable();
     // The image is saved (a failure is shown, the window still closes).
     CloseStep FormClose();
     // Alt+F4 and the data entry dialog's exit: the image is written before the process ends.
@@ -52,6 +59,8 @@ public:
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
 
     MainMenu& menu() { return menu_; }
+    // The window's caption, as the start-up made it.
+    const std::string& caption() const { return caption_; }
     void showMenu() { view_.showMenu(menu_); }
     std::string message(int number) const;
 
@@ -67,6 +76,7 @@ private:
     BuiltInProgram& program_;
     MainMenu menu_;
     bool voiceItemBeforeRun_ = false;
+    std::string caption_;
     std::FILE* datafile_ = nullptr;
 };
 

@@ -93,6 +93,15 @@ void TForm1::buildMenu()
     connect(action(MenuItem::environmentsubmenu), &QAction::triggered, this, [this] {
         runReportingErrors(core_.host, [this] { windows_.environmentsubmenuClick(); });
     });
+    connect(action(MenuItem::Voicesubmenu), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { windows_.VoicesubmenuClick(); });
+    });
+    connect(action(MenuItem::soundssubmenu), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { windows_.soundssubmenuClick(); });
+    });
+    connect(action(MenuItem::usesapi5submenu), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { frame_.usesapi5submenuClick(); });
+    });
 }
 
 void TForm1::setCaptions()

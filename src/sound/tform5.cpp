@@ -2,13 +2,119 @@
 
 #include "app/qt_text.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+
 namespace tarvika {
 
-TForm5::TForm5(int languagebase, QWidget* parent) : QDialog(parent)
+namespace {
+
+// Handlers must not let an error out into Qt: the error box shows it.
+template <typename Handler>
+void reporting(Host& host, Handler handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        host.showError(error.what());
+    }
+}
+
+}  // namespace
+
+TForm5::TForm5(SoundsDialog& model, QWidget* parent) : QDialog(parent), model_(model)
 {
     setObjectName("Form5");
     setModal(true);
-    setWindowTitle(messageText(languagebase, 21));
+
+    voicecheckbox = new QCheckBox(this);
+    voicecheckbox->setObjectName("voicecheckbox");
+    tarvikasoundschk = new QCheckBox(this);
+    tarvikasoundschk->setObjectName("tarvikasoundschk");
+    sndvoltrackbar = new QSlider(Qt::Horizontal, this);
+    sndvoltrackbar->setObjectName("sndvoltrackbar");
+    sndvoltrackbar->setTickPosition(QSlider::TicksBelow);
+    sndvoltrackbar->setTickInterval(10);
+    sndvolstatic = new QLabel(this);
+    sndvolstatic->setObjectName("sndvolstatic");
+    sndvolstatic->setBuddy(sndvoltrackbar);
+    okbitbtn = new QPushButton(this);
+    okbitbtn->setObjectName("okbitbtn");
+    okbitbtn->setDefault(true);
+    cancelbitbtn = new QPushButton(this);
+    cancelbitbtn->setObjectName("cancelbitbtn");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(okbitbtn);
+    buttons->addWidget(cancelbitbtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(voicecheckbox);
+    layout->addWidget(tarvikasoundschk);
+    layout->addWidget(sndvolstatic);
+    layout->addWidget(sndvoltrackbar);
+    layout->addLayout(buttons);
+
+    connect(okbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelbitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Only the user's acts reach the model; showing its state does not emit these.
+    connect(voicecheckbox, &QCheckBox::clicked, this, [this](bool checked) {
+        model_.voicecheckboxClick(checked);
+        showModel();
+    });
+    connect(tarvikasoundschk, &QCheckBox::clicked, this, [this](bool checked) {
+        model_.tarvikasoundschkClick(checked);
+        showModel();
+    });
+    connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int value) {
+        reporting(model_.host(), [&] { model_.moveVolume(value); });
+        showModel();
+    });
+
+    model_.FormCreate();
+    showModel();
+}
+
+void TForm5::showModel()
+{
+    setWindowTitle(toQt(model_.caption()));
+    voicecheckbox->setText(toQt(model_.voicecheckboxCaption()));
+    tarvikasoundschk->setText(toQt(model_.tarvikasoundschkCaption()));
+    sndvolstatic->setText(toQt(model_.sndvolstatic()));
+    okbitbtn->setText(toQt(model_.okbitbtn()));
+    cancelbitbtn->setText(toQt(model_.cancelbitbtn()));
+
+    voicecheckbox->setChecked(model_.voicecheckbox());
+    tarvikasoundschk->setChecked(model_.tarvikasoundschk());
+    const TrackBar& bar = model_.sndvoltrackbar();
+    const QSignalBlocker blocker(sndvoltrackbar);
+    sndvoltrackbar->setRange(bar.min(), bar.max());
+    sndvoltrackbar->setValue(bar.position());
+    sndvoltrackbar->setEnabled(bar.enabled());
+}
+
+bool TForm5::showModal()
+{
+    showModel();
+    voicecheckbox->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+void TForm5::done(int result)
+{
+    model_.setActive(false);
+    QDialog::done(result);
+}
+
+bool TForm5::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) model_.setActive(true);
+    else if (event->type() == QEvent::WindowDeactivate) model_.setActive(false);
+    return QDialog::event(event);
 }
 
 }  // namespace tarvika

@@ -27,6 +27,7 @@ public:
 
     // The system voice, once connected; until then the system-voice branch reports an error.
     void connectSystemVoice(SystemVoice* voice);
+    bool systemVoiceConnected() const { return systemVoice_ != nullptr; }
 
     // Speak and return when the text has been spoken or stopped; events keep flowing meanwhile.
     void speaktext(const std::string& text);

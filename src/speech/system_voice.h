@@ -27,3 +27,15 @@ public:
 };
 
 }  // namespace tarvika
+
+namespace tarvika {
+
+// Connects the system voice; the connection lives for the rest of the run.
+class SystemVoiceConnector {
+public:
+    virtual ~SystemVoiceConnector() = default;
+    // Throws std::runtime_error when the speech service cannot be reached.
+    virtual SystemVoice& connectSystemVoice() = 0;
+};
+
+}  // namespace tarvika

@@ -2,13 +2,195 @@
 
 #include "app/qt_text.h"
 
+#include <QGridLayout>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <exception>
+
 namespace tarvika {
 
-TForm4::TForm4(int languagebase, QWidget* parent) : QDialog(parent)
+namespace {
+
+// Handlers must not let an error out into Qt: the error box shows it.
+template <typename Handler>
+void reporting(Host& host, Handler handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        host.showError(error.what());
+    }
+}
+
+constexpr VoiceTrack kTracks[] = {VoiceTrack::Pitch, VoiceTrack::Speed, VoiceTrack::Volume};
+
+QSlider* newTrackBar(QWidget* parent, const char* name)
+{
+    auto* bar = new QSlider(Qt::Horizontal, parent);
+    bar->setObjectName(name);
+    bar->setTickPosition(QSlider::TicksBelow);
+    return bar;
+}
+
+QLabel* newLabel(QWidget* parent, const char* name, QWidget* buddy)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+TForm4::TForm4(VoiceDialog& model, QWidget* parent) : QDialog(parent), model_(model)
 {
     setObjectName("Form4");
     setModal(true);
-    setWindowTitle(messageText(languagebase, 11));
+
+    voicelist = new QListWidget(this);
+    voicelist->setObjectName("voicelist");
+    voicestatic = newLabel(this, "voicestatic", voicelist);
+    pitchtb = newTrackBar(this, "pitchtb");
+    pitchstatic = newLabel(this, "pitchstatic", pitchtb);
+    speedtb = newTrackBar(this, "speedtb");
+    speedstatic = newLabel(this, "speedstatic", speedtb);
+    volumetb = newTrackBar(this, "volumetb");
+    volumestatic = newLabel(this, "volumestatic", volumetb);
+    vyberhlasbitbtn = new QPushButton(this);
+    vyberhlasbitbtn->setObjectName("vyberhlasbitbtn");
+    vyberhlasbitbtn->setDefault(true);
+    closebitbtn = new QPushButton(this);
+    closebitbtn->setObjectName("closebitbtn");
+
+    auto* tracks = new QGridLayout;
+    int row = 0;
+    for (VoiceTrack t : kTracks) {
+        tracks->addWidget(label(t), row, 0);
+        tracks->addWidget(slider(t), row++, 1);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(vyberhlasbitbtn);
+    buttons->addWidget(closebitbtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(voicestatic);
+    layout->addWidget(voicelist);
+    layout->addLayout(tracks);
+    layout->addLayout(buttons);
+
+    for (QWidget* w : {static_cast<QWidget*>(voicelist), static_cast<QWidget*>(pitchtb),
+                       static_cast<QWidget*>(speedtb), static_cast<QWidget*>(volumetb),
+                       static_cast<QWidget*>(vyberhlasbitbtn), static_cast<QWidget*>(closebitbtn)})
+        w->installEventFilter(this);
+
+    connect(vyberhlasbitbtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
+    // Only the user's acts reach the model; showing its state blocks these signals.
+    connect(voicelist, &QListWidget::currentRowChanged, this, [this](int row) {
+        reporting(model_.host(), [&] { model_.pickVoice(row); });
+        showModel();
+    });
+    for (VoiceTrack t : kTracks)
+        connect(slider(t), &QSlider::valueChanged, this, [this, t](int value) {
+            reporting(model_.host(), [&] { model_.moveTrack(t, value); });
+            showModel();
+        });
+
+    reporting(model_.host(), [this] { model_.FormCreate(); });
+    showModel();
+}
+
+QSlider* TForm4::slider(VoiceTrack track) const
+{
+    switch (track) {
+    case VoiceTrack::Pitch: return pitchtb;
+    case VoiceTrack::Speed: return speedtb;
+    case VoiceTrack::Volume: break;
+    }
+    return volumetb;
+}
+
+QLabel* TForm4::label(VoiceTrack track) const
+{
+    switch (track) {
+    case VoiceTrack::Pitch: return pitchstatic;
+    case VoiceTrack::Speed: return speedstatic;
+    case VoiceTrack::Volume: break;
+    }
+    return volumestatic;
+}
+
+void TForm4::showModel()
+{
+    setWindowTitle(toQt(model_.caption()));
+    voicestatic->setText(toQt(model_.voicestatic()));
+    vyberhlasbitbtn->setText(toQt(model_.vyberhlasbitbtn()));
+    closebitbtn->setText(toQt(model_.closebitbtn()));
+
+    {
+        const QSignalBlocker blocker(voicelist);
+        const auto& names = model_.voicelist();
+        bool same = voicelist->count() == static_cast<int>(names.size());
+        for (int i = 0; same && i < voicelist->count(); ++i)
+            same = voicelist->item(i)->text() == toQt(names[static_cast<std::size_t>(i)]);
+        if (!same) {
+            voicelist->clear();
+            for (const std::string& name : names) voicelist->addItem(toQt(name));
+        }
+        voicelist->setCurrentRow(model_.itemIndex());
+    }
+    for (VoiceTrack t : kTracks) {
+        const TrackBar& bar = model_.track(t);
+        QSlider* s = slider(t);
+        const QSignalBlocker blocker(s);
+        s->setRange(bar.min(), bar.max());
+        s->setValue(bar.position());
+        s->setTickInterval(bar.frequency());
+        s->setEnabled(bar.enabled());
+        label(t)->setText(toQt(model_.trackCaption(t)));
+        label(t)->setEnabled(model_.labelEnabled(t));
+    }
+}
+
+bool TForm4::showModal()
+{
+    showModel();
+    voicelist->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+void TForm4::done(int result)
+{
+    model_.FormClose();
+    QDialog::done(result);
+}
+
+bool TForm4::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        model_.setActive(true);
+        reporting(model_.host(), [this] { model_.FormActivate(); });
+        showModel();
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        model_.setActive(false);
+    }
+    return QDialog::event(event);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) reporting(model_.host(), [&] {
+        if (watched == voicelist) model_.voicelistEnter();
+        else if (watched == pitchtb) model_.trackEnter(VoiceTrack::Pitch);
+        else if (watched == speedtb) model_.trackEnter(VoiceTrack::Speed);
+        else if (watched == volumetb) model_.trackEnter(VoiceTrack::Volume);
+        else if (watched == vyberhlasbitbtn) model_.vyberhlasbitbtnEnter();
+        else if (watched == closebitbtn) model_.closebitbtnEnter();
+    });
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tarvika

@@ -1,14 +1,52 @@
 #pragma once
 
+#include "host/modal_window.h"
+#include "speech/voice_dialog.h"
+
 #include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+
+#include <array>
 
 namespace tarvika {
 
-// The voice settings dialog.
-class TForm4 final : public QDialog {
+// The voice settings dialog: shows its model's list, track bars and captions, and reports
+// activation, focus, picks and moves to it.
+class TForm4 final : public QDialog, public ModalWindow {
     Q_OBJECT
 public:
-    explicit TForm4(int languagebase, QWidget* parent = nullptr);
+    // Creating the dialog runs the model's creation steps.
+    explicit TForm4(VoiceDialog& model, QWidget* parent = nullptr);
+
+    VoiceDialog& model() { return model_; }
+    // Opens modally with the focus on the voice list; true on OK.
+    bool showModal() override;
+    void done(int result) override;
+
+    QListWidget* voicelist = nullptr;
+    QLabel* voicestatic = nullptr;
+    QSlider* pitchtb = nullptr;
+    QLabel* pitchstatic = nullptr;
+    QSlider* speedtb = nullptr;
+    QLabel* speedstatic = nullptr;
+    QSlider* volumetb = nullptr;
+    QLabel* volumestatic = nullptr;
+    QPushButton* vyberhlasbitbtn = nullptr;
+    QPushButton* closebitbtn = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showModel();
+    QSlider* slider(VoiceTrack track) const;
+    QLabel* label(VoiceTrack track) const;
+
+    VoiceDialog& model_;
 };
 
 }  // namespace tarvika

@@ -37,6 +37,8 @@ class TForm1Test : public QObject {
         }
         void aboutsubmenuClick() override {}
         void environmentsubmenuClick() override {}
+        void VoicesubmenuClick() override {}
+        void soundssubmenuClick() override {}
         void openvirtualscreen() override { ++reviews; }
         int reviews = 0;
         void releaseSound() override {}

@@ -1,0 +1,69 @@
+#include "sound/sounds_dialog.h"
+
+#include "app/messages/resource_localizer.h"
+
+namespace tarvika {
+
+void SoundsDialog::FormCreate()
+{
+    auto text = [this](int number) { return TResourceLocalizer::GetString(s_.languagebase, number); };
+    captions_.dialog = text(21);
+    captions_.voice = text(22);
+    captions_.sounds = text(39);
+    captions_.volume = text(28);
+    captions_.ok = text(7);
+    captions_.cancel = text(8);
+}
+
+void SoundsDialog::setTarvikasounds(bool checked)
+{
+    if (checked == tarvikasoundschk_) return;
+    tarvikasoundschkClick(checked);
+}
+
+void SoundsDialog::tarvikasoundschkClick(bool checked)
+{
+    tarvikasoundschk_ = checked;
+    sndvoltrackbar_.setEnabled(checked);
+}
+
+void SoundsDialog::moveVolume(int position)
+{
+    if (sndvoltrackbar_.setPosition(position)) sndvoltrackbarChange();
+}
+
+void SoundsDialog::sndvoltrackbarChange()
+{
+    s_.sound.sndvolume = volumeAt(sndvoltrackbar_.position());
+    if (active_) s_.sounds.basicsound({1000}, 100, 1);
+}
+
+void SoundsDialog::soundssubmenuClick(ModalWindow& window, VoiceCommandItem& voiceCommand)
+{
+    voicecheckbox_ = s_.speech.voiceallowed;
+    setTarvikasounds(s_.sound.tarvikasounds);
+    moveVolume(positionOf(s_.sound.sndvolume));
+    sndvoltrackbar_.setEnabled(s_.sound.tarvikasounds);
+    const std::int32_t remembered = s_.sound.sndvolume;
+
+    if (!window.showModal()) {
+        s_.sound.sndvolume = remembered;
+        return;
+    }
+    if (voicecheckbox_ && !s_.speech.voiceallowed) {
+        if (s_.engine.available()) {
+            s_.voice.fillvoicelist();
+            s_.voice.selectvoice();
+            s_.voice.savevoicesettings();
+        } else {
+            voicecheckbox_ = false;
+            s_.host.showMessage(TResourceLocalizer::GetString(s_.languagebase, 40));
+        }
+    }
+    s_.speech.voiceallowed = voicecheckbox_;
+    voiceCommand.enableVoiceCommand(s_.speech.voiceallowed);
+    s_.sound.tarvikasounds = tarvikasoundschk_;
+    s_.settings.savegeneralsettings(s_.speech, s_.sound, s_.input);
+}
+
+}  // namespace tarvika

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/settings/settings.h"
+#include "common/track_bar.h"
+#include "host/host.h"
+#include "host/modal_window.h"
+#include "input/input_state.h"
+#include "sound/device_sounds.h"
+#include "sound/sound_state.h"
+#include "speech/voice_dialog.h"
+
+#include <string>
+
+namespace tarvika {
+
+// The main window's Voice command, which the Sounds command enables or disables.
+class VoiceCommandItem {
+public:
+    virtual ~VoiceCommandItem() = default;
+    virtual void enableVoiceCommand(bool enabled) = 0;
+};
+
+// What the sounds dialog works with.
+struct SoundsDialogServices {
+    SpeechState& speech;
+    SoundState& sound;
+    const InputState& input;
+    DeviceSounds& sounds;
+    EngineBinding& engine;
+    VoiceDialog& voice;
+    const Settings& settings;
+    const int& languagebase;
+    Host& host;
+};
+
+// The sounds dialog's rules, free of any window system: voice output allowed, device sounds on,
+// and their volume with a preview. The volume applies at once; the switches only on OK.
+class SoundsDialog {
+public:
+    explicit SoundsDialog(SoundsDialogServices services) : s_(services) {}
+
+    // Sets the captions.
+    void FormCreate();
+    // Whether the dialog is the active window; the view reports it.
+    void setActive(bool active) { active_ = active; }
+
+    // The user's acts on the controls.
+    void voicecheckboxClick(bool checked) { voicecheckbox_ = checked; }
+    void tarvikasoundschkClick(bool checked);
+    void moveVolume(int position);
+
+    // The Sounds command. Errors raised while a voice is selected end it before anything is stored.
+    void soundssubmenuClick(ModalWindow& window, VoiceCommandItem& voiceCommand);
+
+    // Where the dialog's errors are shown.
+    Host& host() { return s_.host; }
+
+    bool voicecheckbox() const { return voicecheckbox_; }
+    bool tarvikasoundschk() const { return tarvikasoundschk_; }
+    const TrackBar& sndvoltrackbar() const { return sndvoltrackbar_; }
+
+    const std::string& caption() const { return captions_.dialog; }
+    const std::string& voicecheckboxCaption() const { return captions_.voice; }
+    const std::string& tarvikasoundschkCaption() const { return captions_.sounds; }
+    const std::string& sndvolstatic() const { return captions_.volume; }
+    const std::string& okbitbtn() const { return captions_.ok; }
+    const std::string& cancelbitbtn() const { return captions_.cancel; }
+
+    // The volume in hundredths of a decibel that a track bar position stands for, and back.
+    static std::int32_t volumeAt(int position) { return position * 100 - 10000; }
+    static int positionOf(std::int32_t volume) { return (volume + 10000) / 100; }
+
+private:
+    void setTarvikasounds(bool checked);
+    void sndvoltrackbarChange();
+
+    SoundsDialogServices s_;
+    struct {
+        std::string dialog, voice, sounds, volume, ok, cancel;
+    } captions_;
+    bool voicecheckbox_ = false;
+    bool tarvikasoundschk_ = false;
+    TrackBar sndvoltrackbar_{0, 100};
+    bool active_ = false;
+};
+
+}  // namespace tarvika

@@ -1,0 +1,251 @@
+#include "speech/voice_dialog.h"
+
+#include "app/messages/resource_localizer.h"
+#include "common/ascii.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace tarvika {
+
+namespace {
+
+constexpr const char* kJakub = "Jakub";
+
+// The track bars show the volume's high byte of its low word.
+std::int32_t volumeByte(std::uint32_t value)
+{
+    return static_cast<std::int32_t>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+VoiceDialog::VoiceDialog(VoiceDialogServices services) : s_(services)
+{
+    for (TrackBar& t : tracks_) t.setEnabled(false);
+}
+
+void VoiceDialog::attach(SystemVoiceConnector* connector, ProgramStop* stop)
+{
+    connector_ = connector;
+    stop_ = stop;
+}
+
+std::string VoiceDialog::message(int number) const
+{
+    return TResourceLocalizer::GetString(s_.languagebase, number);
+}
+
+std::string VoiceDialog::chosenEntry() const
+{
+    return itemIndex_ >= 0 ? voicelist_[static_cast<std::size_t>(itemIndex_)] : std::string();
+}
+
+void VoiceDialog::connectSystemVoice()
+{
+    if (systemVoiceConnected()) return;
+    if (!connector_) throw std::runtime_error("The system voice is not connected");
+    s_.speech.connectSystemVoice(&connector_->connectSystemVoice());
+}
+
+void VoiceDialog::FormCreate()
+{
+    // Without the speech service the program still speaks with the engine, so the steps that
+    // prepare it run all the same.
+    try {
+        connectSystemVoice();
+    } catch (const std::exception& error) {
+        s_.host.showError(error.what());
+    }
+    captions_.dialog = message(11);
+    captions_.voice = message(12);
+    captions_.tracks = {message(13), message(14), message(15)};
+    captions_.choose = message(16);
+    captions_.close = message(17);
+    s_.state.voiceallowed = s_.settings.readVoiceAllowed();
+    if (s_.state.voiceallowed) fillvoicelist();
+}
+
+void VoiceDialog::FormActivate()
+{
+    s_.speech.speaktext(caption());
+    s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+    activated_ = true;
+}
+
+void VoiceDialog::FormClose()
+{
+    activated_ = false;
+    active_ = false;
+}
+
+void VoiceDialog::resetIfActive()
+{
+    if (active_) s_.engine.resetAudio();
+}
+
+void VoiceDialog::voicelistEnter()
+{
+    if (!activated_) return;
+    resetIfActive();
+    s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+}
+
+void VoiceDialog::trackEnter(VoiceTrack track)
+{
+    resetIfActive();
+    s_.speech.speaktext(trackCaption(track) + " " + std::to_string(this->track(track).position()));
+}
+
+void VoiceDialog::vyberhlasbitbtnEnter()
+{
+    resetIfActive();
+    s_.speech.speaktext(vyberhlasbitbtn());
+}
+
+void VoiceDialog::closebitbtnEnter()
+{
+    resetIfActive();
+    s_.speech.speaktext(closebitbtn());
+}
+
+void VoiceDialog::pickVoice(int index)
+{
+    if (index < -1 || index >= static_cast<int>(voicelist_.size())) return;
+    itemIndex_ = index;
+    voicelistClick();
+}
+
+void VoiceDialog::moveTrack(VoiceTrack track, int position)
+{
+    changed(track, bar(track).setPosition(position));
+}
+
+void VoiceDialog::changed(VoiceTrack track, bool changed)
+{
+    if (changed) trackChange(track);
+}
+
+void VoiceDialog::trackChange(VoiceTrack track)
+{
+    const int p = this->track(track).position();
+    if (s_.engine.engineSelected()) {
+        s_.engine.resetAudio();
+        switch (track) {
+        case VoiceTrack::Speed: s_.engine.inject("\\Spd=" + std::to_string(p) + "\\"); break;
+        case VoiceTrack::Pitch: s_.engine.inject("\\Pit=" + std::to_string(p) + "\\"); break;
+        case VoiceTrack::Volume:
+            s_.engine.inject("\\Vol=" + std::to_string(static_cast<std::int64_t>(p) * 256) + "\\");
+            break;
+        }
+    }
+    if (active_) s_.speech.speaktext(std::to_string(p));
+}
+
+void VoiceDialog::fillvoicelist()
+{
+    if (!s_.engine.available()) return;
+    voicelist_ = s_.engine.modeNames();
+    itemIndex_ = -1;
+    if (voicelist_.empty()) return;
+    itemIndex_ = 0;
+    for (std::size_t i = 0; i < voicelist_.size(); ++i)
+        if (voicelist_[i] == kJakub) {
+            itemIndex_ = static_cast<int>(i);
+            break;
+        }
+    voicelistClick();
+}
+
+void VoiceDialog::voicelistClick()
+{
+    if (!s_.engine.available()) return;
+    resetIfActive();
+    if (itemIndex_ >= 0) s_.engine.fetchMode(static_cast<std::size_t>(itemIndex_));
+    if (active_) s_.speech.speaktext(chosenEntry());
+}
+
+void VoiceDialog::showRange(VoiceTrack track, std::int32_t lowest, std::int32_t highest, std::int32_t current)
+{
+    changed(track, bar(track).setMax(highest));
+    changed(track, bar(track).setMin(lowest));
+    changed(track, bar(track).setPosition(current));
+}
+
+void VoiceDialog::selectvoice()
+{
+    if (!s_.engine.selectEngine()) return;
+    // The ranges are unsigned; the tick spacing is a tenth of the unsigned difference.
+    auto spacing = [](const AttributeRange& r) { return static_cast<int>((r.highest - r.lowest) / 10); };
+    if (const auto r = s_.engine.probeSpeed()) {
+        showRange(VoiceTrack::Speed, static_cast<std::int32_t>(r->lowest), static_cast<std::int32_t>(r->highest),
+                  static_cast<std::int32_t>(r->current));
+        bar(VoiceTrack::Speed).setFrequency(spacing(*r));
+    }
+    if (const auto r = s_.engine.probePitch()) {
+        showRange(VoiceTrack::Pitch, static_cast<std::int32_t>(r->lowest), static_cast<std::int32_t>(r->highest),
+                  static_cast<std::int32_t>(r->current));
+        bar(VoiceTrack::Pitch).setFrequency(static_cast<int>(static_cast<std::uint16_t>(r->highest - r->lowest) / 10));
+    }
+    if (const auto r = s_.engine.probeVolume())
+        showRange(VoiceTrack::Volume, volumeByte(r->lowest), volumeByte(r->highest), volumeByte(r->current));
+    for (VoiceTrack t : {VoiceTrack::Speed, VoiceTrack::Pitch, VoiceTrack::Volume}) {
+        bar(t).setEnabled(true);
+        labelsEnabled_[index(t)] = true;
+    }
+    s_.engine.registerSink();
+}
+
+void VoiceDialog::savevoicesettings()
+{
+    VoiceSettings voice;
+    voice.person = chosenEntry();
+    voice.pitch = track(VoiceTrack::Pitch).position();
+    voice.speed = track(VoiceTrack::Speed).position();
+    voice.volume = track(VoiceTrack::Volume).position();
+    s_.settings.writeVoiceSettings(voice);
+}
+
+bool VoiceDialog::loadvoicesettings()
+{
+    if (!s_.state.voiceallowed) return true;
+    const VoiceSettings stored = s_.settings.readVoiceSettings();
+    if (stored.person.empty()) return true;
+    int found = -1;
+    for (std::size_t i = 0; i < voicelist_.size() && found < 0; ++i)
+        if (equalsIgnoringAsciiCase(voicelist_[i], stored.person)) found = static_cast<int>(i);
+    if (found < 0) {
+        s_.host.showMessage(message(43) + " " + stored.person);
+        if (stop_) stop_->stopProgram();
+        return false;
+    }
+    itemIndex_ = found;
+    voicelistClick();
+    selectvoice();
+    changed(VoiceTrack::Pitch, bar(VoiceTrack::Pitch).setPosition(stored.pitch));
+    changed(VoiceTrack::Speed, bar(VoiceTrack::Speed).setPosition(stored.speed));
+    changed(VoiceTrack::Volume, bar(VoiceTrack::Volume).setPosition(stored.volume));
+    return true;
+}
+
+void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption)
+{
+    if (!s_.state.voiceallowed) {
+        s_.host.showMessage(message(18));
+        return;
+    }
+    if (!s_.state.engineready) {
+        selectvoice();
+        savevoicesettings();
+    }
+    if (!loadvoicesettings()) return;
+    if (window.showModal()) {
+        savevoicesettings();
+        if (!loadvoicesettings()) return;
+        s_.speech.speaktext(message(19));
+    } else {
+        s_.speech.speaktext(mainCaption);
+    }
+}
+
+}  // namespace tarvika

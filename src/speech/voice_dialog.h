@@ -1,0 +1,129 @@
+#pragma once
+
+#include "app/settings/settings.h"
+#include "common/track_bar.h"
+#include "host/host.h"
+#include "host/modal_window.h"
+#include "speech/engine_binding.h"
+#include "speech/speech.h"
+#include "speech/system_voice.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tarvika {
+
+// Ends the process at once, without saving anything.
+class ProgramStop {
+public:
+    virtual ~ProgramStop() = default;
+    virtual void stopProgram() = 0;
+};
+
+enum class VoiceTrack { Pitch, Speed, Volume };
+
+// What the voice dialog works with.
+struct VoiceDialogServices {
+    SpeechState& state;
+    EngineBinding& engine;
+    Speech& speech;
+    const Settings& settings;
+    const int& languagebase;
+    Host& host;
+};
+
+// The voice dialog's rules, free of any window system: the engine's voice list, the three track
+// bars and their labels, what each control says when it gets the focus, the stored voice, and the
+// Voice command. The Qt dialog shows this state and reports the user's acts. Runs on the UI thread.
+class VoiceDialog {
+public:
+    explicit VoiceDialog(VoiceDialogServices services);
+
+    // The system voice and the process's end; until attached there is no system voice to connect
+    // and a stored voice that is not installed only stops the command.
+    void attach(SystemVoiceConnector* connector, ProgramStop* stop);
+
+    // The dialog's creation: connects the system voice, sets the captions, reads voiceallowed and
+    // lists the voices. A failed connection is shown in the error box; the other steps still run,
+    // so the engine can speak in its place.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    // Whether the dialog is the active window; the view reports it.
+    void setActive(bool active) { active_ = active; }
+    bool active() const { return active_; }
+
+    // Focus handlers.
+    void voicelistEnter();
+    void trackEnter(VoiceTrack track);
+    void vyberhlasbitbtnEnter();
+    void closebitbtnEnter();
+    // The user chose the list entry at `index`, or moved a track bar.
+    void pickVoice(int index);
+    void moveTrack(VoiceTrack track, int position);
+
+    // Lists the engine's voices, chooses "Jakub" or the first one and fetches it.
+    void fillvoicelist();
+    // Fetches the mode of the chosen entry; in the active dialog also cuts speech and says its name.
+    void voicelistClick();
+    // Makes the fetched voice the speaking one and shows its attribute ranges.
+    void selectvoice();
+    void savevoicesettings();
+    // Restores the stored voice and values. False when the stored voice is not installed: the
+    // message has been shown and the program stopped.
+    bool loadvoicesettings();
+
+    // The Voice command; `mainCaption` is spoken when the dialog is cancelled.
+    void VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption);
+
+    // Where the dialog's errors are shown.
+    Host& host() { return s_.host; }
+
+    // True once the system voice is connected.
+    bool systemVoiceConnected() const { return s_.speech.systemVoiceConnected(); }
+    // Connects the system voice when it is not yet; throws when it cannot be reached.
+    void connectSystemVoice();
+
+    const std::vector<std::string>& voicelist() const { return voicelist_; }
+    // -1 when no entry is chosen.
+    int itemIndex() const { return itemIndex_; }
+    std::string chosenEntry() const;
+    const TrackBar& track(VoiceTrack track) const { return tracks_[index(track)]; }
+    bool labelEnabled(VoiceTrack track) const { return labelsEnabled_[index(track)]; }
+
+    // Captions as the dialog's creation set them: the dialog, the list's label, the three track
+    // bars' labels, the two buttons.
+    const std::string& caption() const { return captions_.dialog; }
+    const std::string& voicestatic() const { return captions_.voice; }
+    const std::string& trackCaption(VoiceTrack track) const { return captions_.tracks[index(track)]; }
+    const std::string& vyberhlasbitbtn() const { return captions_.choose; }
+    const std::string& closebitbtn() const { return captions_.close; }
+
+private:
+    static std::size_t index(VoiceTrack track) { return static_cast<std::size_t>(track); }
+    std::string message(int number) const;
+    TrackBar& bar(VoiceTrack track) { return tracks_[index(track)]; }
+    // Runs the change handler when `changed`.
+    void changed(VoiceTrack track, bool changed);
+    void trackChange(VoiceTrack track);
+    void showRange(VoiceTrack track, std::int32_t lowest, std::int32_t highest, std::int32_t current);
+    void resetIfActive();
+
+    VoiceDialogServices s_;
+    SystemVoiceConnector* connector_ = nullptr;
+    ProgramStop* stop_ = nullptr;
+
+    struct Captions {
+        std::string dialog, voice, choose, close;
+        std::array<std::string, 3> tracks;
+    } captions_;
+    std::vector<std::string> voicelist_;
+    int itemIndex_ = -1;
+    std::array<TrackBar, 3> tracks_{};
+    std::array<bool, 3> labelsEnabled_{};
+    bool activated_ = false;
+    bool active_ = false;
+};
+
+}  // namespace tarvika

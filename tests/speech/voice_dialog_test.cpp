@@ -1,0 +1,286 @@
+#include "speech/voice_dialog.h"
+
+#include "fake_engines.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace tarvika {
+namespace {
+
+// An engine whose attributes clamp to ranges the test gives; every call is logged.
+class RangedEngine final : public TtsEngine {
+public:
+    struct Range {
+        std::uint32_t low, high, value;
+        bool implemented = true;
+    };
+
+    bool available() const override { return true; }
+    std::vector<std::string> voices() const override { return names; }
+    void select(std::size_t index) override { log.push_back("select " + std::to_string(index)); }
+    void registerSink(TtsNotifySink* sink) override { log.push_back(sink ? "register" : "unregister"); }
+    void textData(const std::string& text) override { spoken.push_back(text); }
+    void audioReset() override { ++resets; }
+    void inject(const std::string& tag) override { tags.push_back(tag); }
+
+    bool speedGet(std::uint32_t& v) override { return get(speed, v); }
+    bool speedSet(std::uint32_t v) override { return set(speed, v); }
+    bool pitchGet(std::uint16_t& v) override
+    {
+        std::uint32_t wide = 0;
+        const bool ok = get(pitch, wide);
+        v = static_cast<std::uint16_t>(wide);
+        return ok;
+    }
+    bool pitchSet(std::uint16_t v) override { return set(pitch, v); }
+    bool volumeGet(std::uint32_t& v) override { return get(volume, v); }
+    bool volumeSet(std::uint32_t v) override { return set(volume, v); }
+
+    std::vector<std::string> names{"Adam", "Jakub", "Eva"};
+    Range speed{50, 300, 120}, pitch{0, 99, 50}, volume{0, 0xFFFF, 0x8000};
+    std::vector<std::string> log, spoken, tags;
+    int resets = 0;
+
+private:
+    static bool get(const Range& r, std::uint32_t& v)
+    {
+        if (r.implemented) v = r.value;
+        return r.implemented;
+    }
+    static bool set(Range& r, std::uint32_t v)
+    {
+        if (r.implemented) r.value = std::clamp(v, r.low, r.high);
+        return r.implemented;
+    }
+};
+
+class Window final : public ModalWindow {
+public:
+    bool showModal() override
+    {
+        ++shows;
+        if (whileShown) whileShown();
+        return ok;
+    }
+    std::function<void()> whileShown;
+    bool ok = true;
+    int shows = 0;
+};
+
+class Stop final : public ProgramStop {
+public:
+    void stopProgram() override { ++stops; }
+    int stops = 0;
+};
+
+struct VoiceDialogFixture : ::testing::Test {
+    VoiceDialogFixture()
+    {
+        state.voiceallowed = true;
+        binding.setup(&engine);
+        dialog.attach(nullptr, &stop);
+    }
+
+    std::string ini() const
+    {
+        std::ifstream in(folder.file("t.ini"));
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    test::TempFolder folder;
+    SimHost host;
+    SpeechState state;
+    RangedEngine engine;
+    EngineBinding binding{state};
+    Speech speech{state, host, binding};
+    Settings settings{folder.file("t.ini")};
+    int languagebase = 2000;
+    VoiceDialog dialog{{state, binding, speech, settings, languagebase, host}};
+    Stop stop;
+};
+
+TEST_F(VoiceDialogFixture, FillChoosesJakubOnlyWhenSpelledExactly)
+{
+    dialog.FormCreate();
+    EXPECT_EQ(dialog.voicelist(), engine.names);
+    EXPECT_EQ(dialog.itemIndex(), 1);
+    EXPECT_EQ(binding.selectedMode()->position, 1u);
+
+    engine.names = {"Adam", "jakub", "Eva"};
+    dialog.fillvoicelist();
+    EXPECT_EQ(dialog.itemIndex(), 0);
+    EXPECT_EQ(dialog.voicelist().size(), 3u) << "a second fill lists each voice once";
+}
+
+TEST_F(VoiceDialogFixture, CreationSetsCaptionsAndListsOnlyWhenVoiceIsAllowed)
+{
+    std::ofstream(folder.file("t.ini")) << "[voice]\nvoiceallowed=0\n";
+    state.voiceallowed = true;
+    dialog.FormCreate();
+    EXPECT_FALSE(state.voiceallowed);
+    EXPECT_TRUE(dialog.voicelist().empty());
+    EXPECT_EQ(dialog.caption(), "Voice settings");
+    EXPECT_EQ(dialog.voicestatic(), "&Voices");
+    EXPECT_EQ(dialog.trackCaption(VoiceTrack::Volume), "Vo&lume");
+    EXPECT_EQ(dialog.vyberhlasbitbtn(), "&Choose voice");
+    EXPECT_FALSE(dialog.track(VoiceTrack::Speed).enabled());
+}
+
+TEST_F(VoiceDialogFixture, SelectionProbesTheRangesIntoTheTrackBars)
+{
+    engine.pitch.implemented = false;
+    dialog.FormCreate();
+    dialog.selectvoice();
+    const TrackBar& speed = dialog.track(VoiceTrack::Speed);
+    EXPECT_EQ(std::make_tuple(speed.min(), speed.max(), speed.position(), speed.frequency()),
+              std::make_tuple(50, 300, 120, 25));
+    const TrackBar& volume = dialog.track(VoiceTrack::Volume);
+    EXPECT_EQ(std::make_tuple(volume.min(), volume.max(), volume.position()), std::make_tuple(0, 255, 128));
+    EXPECT_EQ(engine.volume.value, 0x8000u) << "the probe puts the value back";
+    const TrackBar& pitch = dialog.track(VoiceTrack::Pitch);
+    EXPECT_EQ(std::make_tuple(pitch.min(), pitch.max(), pitch.position()), std::make_tuple(0, 10, 0))
+        << "an attribute the engine lacks keeps its bar as it was";
+    for (VoiceTrack t : {VoiceTrack::Pitch, VoiceTrack::Speed, VoiceTrack::Volume}) {
+        EXPECT_TRUE(dialog.track(t).enabled());
+        EXPECT_TRUE(dialog.labelEnabled(t));
+    }
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"select 1", "register"}));
+    EXPECT_TRUE(state.engineready);
+
+    // Moving the bars to the range injects the new positions into the new engine.
+    EXPECT_EQ(engine.tags, (std::vector<std::string>{"\\Spd=50\\", "\\Spd=120\\", "\\Vol=32768\\"}));
+
+    dialog.selectvoice();
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"select 1", "register", "unregister", "select 1", "register"}));
+}
+
+TEST_F(VoiceDialogFixture, ChoosingAnEntryFetchesItsMode)
+{
+    dialog.FormCreate();
+    dialog.pickVoice(2);
+    EXPECT_EQ(binding.selectedMode()->position, 2u);
+    EXPECT_EQ(binding.selectedMode()->name, "Eva");
+    EXPECT_EQ(engine.resets, 0) << "a dialog that is not active stays silent";
+    EXPECT_TRUE(engine.spoken.empty());
+}
+
+TEST_F(VoiceDialogFixture, StoredVoiceIsFoundRegardlessOfCaseAndOutOfRangeValuesLandOnTheEnds)
+{
+    std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=EVA\npitch=-4\nspeed=200\nvolume=300\n";
+    dialog.FormCreate();
+    ASSERT_TRUE(dialog.loadvoicesettings());
+    EXPECT_EQ(dialog.itemIndex(), 2);
+    EXPECT_EQ(engine.log.front(), "select 2");
+    EXPECT_EQ(dialog.track(VoiceTrack::Pitch).position(), 0);
+    EXPECT_EQ(dialog.track(VoiceTrack::Speed).position(), 200);
+    EXPECT_EQ(dialog.track(VoiceTrack::Volume).position(), 255);
+    EXPECT_EQ(engine.tags.back(), "\\Vol=65280\\");
+    EXPECT_EQ(stop.stops, 0);
+}
+
+TEST_F(VoiceDialogFixture, StoredVoiceThatIsNotInstalledStopsTheProgram)
+{
+    std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=Zuzana\n";
+    dialog.FormCreate();
+    EXPECT_FALSE(dialog.loadvoicesettings());
+    EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the voice specified in the ini file: Zuzana"});
+    EXPECT_EQ(stop.stops, 1);
+    EXPECT_TRUE(engine.log.empty()) << "nothing is selected";
+}
+
+TEST_F(VoiceDialogFixture, ActivationSpeaksOnceAndTheListSpeaksOnlyAfterIt)
+{
+    dialog.FormCreate();
+    dialog.selectvoice();
+    dialog.setActive(true);
+    const int resets = engine.resets;
+    dialog.voicelistEnter();
+    EXPECT_TRUE(engine.spoken.empty()) << "the list's focus before the activation is silent";
+    dialog.FormActivate();
+    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Voice settings", "&Voices Jakub"}));
+    dialog.voicelistEnter();
+    dialog.trackEnter(VoiceTrack::Speed);
+    dialog.closebitbtnEnter();
+    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Voice settings", "&Voices Jakub", "&Voices Jakub",
+                                                       "&Speed 120", "&Close"}));
+    EXPECT_EQ(engine.resets, resets + 3);
+
+    dialog.FormClose();
+    dialog.setActive(true);
+    dialog.voicelistEnter();
+    EXPECT_EQ(engine.spoken.size(), 5u) << "closing clears the flag";
+}
+
+TEST_F(VoiceDialogFixture, MovingTheVolumeSendsItsHighByteAndSpeaksThePosition)
+{
+    dialog.FormCreate();
+    dialog.selectvoice();
+    dialog.setActive(true);
+    const int resets = engine.resets;
+    dialog.moveTrack(VoiceTrack::Volume, 200);
+    EXPECT_EQ(engine.tags.back(), "\\Vol=51200\\");
+    EXPECT_EQ(engine.spoken, std::vector<std::string>{"200"});
+    EXPECT_EQ(engine.resets, resets + 1);
+    dialog.moveTrack(VoiceTrack::Volume, 200);
+    EXPECT_EQ(engine.spoken.size(), 1u) << "no change, no handler";
+}
+
+TEST_F(VoiceDialogFixture, VoiceCommandFirstSelectsAndStoresThenOkStoresTheDialog)
+{
+    dialog.FormCreate();
+    Window window;
+    window.whileShown = [&] {
+        dialog.pickVoice(0);
+        dialog.moveTrack(VoiceTrack::Pitch, 70);
+    };
+    dialog.VoicesubmenuClick(window, "main");
+    EXPECT_EQ(window.shows, 1);
+    EXPECT_EQ(ini(), "[Voice]\nperson=Adam\npitch=70\nspeed=120\nvolume=128\n");
+    EXPECT_EQ(engine.log.back(), "register");
+    EXPECT_EQ(engine.spoken.back(), "Voice selected.");
+}
+
+TEST_F(VoiceDialogFixture, CancelKeepsTheChangedSpeedUntilTheSettingsAreLoadedAgain)
+{
+    dialog.FormCreate();
+    Window window;
+    window.ok = false;
+    window.whileShown = [&] { dialog.moveTrack(VoiceTrack::Speed, 250); };
+    dialog.VoicesubmenuClick(window, "basic - Tarvika");
+    EXPECT_EQ(engine.tags.back(), "\\Spd=250\\");
+    EXPECT_EQ(engine.spoken.back(), "basic - Tarvika");
+    EXPECT_EQ(settings.readVoiceSettings().speed, 120);
+
+    ASSERT_TRUE(dialog.loadvoicesettings());
+    EXPECT_EQ(engine.tags.back(), "\\Spd=120\\");
+}
+
+TEST_F(VoiceDialogFixture, VoiceCommandRefusesWhenVoiceIsNotAllowed)
+{
+    state.voiceallowed = false;
+    Window window;
+    dialog.VoicesubmenuClick(window, "main");
+    EXPECT_EQ(window.shows, 0);
+    EXPECT_EQ(host.messages(),
+              std::vector<std::string>{"The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"});
+}
+
+TEST_F(VoiceDialogFixture, FailedSystemVoiceIsReportedOnceAndTheEngineIsStillPrepared)
+{
+    struct Failing final : SystemVoiceConnector {
+        SystemVoice& connectSystemVoice() override { throw std::runtime_error("no service"); }
+    } failing;
+    dialog.attach(&failing, &stop);
+    dialog.FormCreate();
+    EXPECT_EQ(host.errors(), std::vector<std::string>{"no service"});
+    EXPECT_FALSE(dialog.systemVoiceConnected());
+    EXPECT_EQ(dialog.voicelist().size(), 3u);
+    EXPECT_EQ(dialog.caption(), "Voice settings");
+}
+
+}  // namespace
+}  // namespace tarvika
