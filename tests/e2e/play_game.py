@@ -82,6 +82,8 @@ class Program:
         raise AssertionError("the screen never settled")
 
     def key(self, name):
+        # No window manager gives the focus back when the data entry dialog closes.
+        xdo("windowfocus", "--sync", self.window)
         xdo("key", "--clearmodifiers", name)
 
     def type_name(self, name):
@@ -90,14 +92,13 @@ class Program:
         time.sleep(0.5)
         xdo("type", "--delay", "80", name)
         time.sleep(0.5)
-        self.key("Return")
+        xdo("key", "--clearmodifiers", "Return")
         deadline = time.time() + 10
         while dialog in visible("^Vlož data$"):
             assert time.time() < deadline, "the data entry dialog did not close on Enter"
             time.sleep(0.1)
 
     def exit(self):
-        xdo("windowfocus", "--sync", self.window)
         self.key("alt+p")
         time.sleep(0.5)
         self.key("e")
