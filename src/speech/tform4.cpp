@@ -139,8 +139,10 @@ void TForm4::showModel()
 {
     setWindowTitle(toQt(model_.caption()));
     voicestatic->setText(toQt(model_.voicestatic()));
-    // A list's accessible name does not come from its label.
-    voicelist->setAccessibleName(withoutAccelerator(voicestatic->text()));
+    // A list's accessible name does not come from its label. Set only on a change: every setting
+    // tells the screen reader that the name changed.
+    if (const QString name = withoutAccelerator(voicestatic->text()); voicelist->accessibleName() != name)
+        voicelist->setAccessibleName(name);
     vyberhlasbitbtn->setText(toQt(model_.vyberhlasbitbtn()));
     closebitbtn->setText(toQt(model_.closebitbtn()));
 
