@@ -4,6 +4,7 @@
 
 #include <QGridLayout>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -33,6 +34,17 @@ QSlider* newTrackBar(QWidget* parent, const char* name)
     bar->setObjectName(name);
     bar->setTickPosition(QSlider::TicksBelow);
     return bar;
+}
+
+// A caption as a screen reader should say it: without the accelerator marker.
+QString withoutAccelerator(const QString& caption)
+{
+    QString plain;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && ++i == caption.size()) break;
+        plain += caption[i];
+    }
+    return plain;
 }
 
 QLabel* newLabel(QWidget* parent, const char* name, QWidget* buddy)
@@ -127,6 +139,10 @@ void TForm4::showModel()
 {
     setWindowTitle(toQt(model_.caption()));
     voicestatic->setText(toQt(model_.voicestatic()));
+    // A list's accessible name does not come from its label. Set only on a change: every setting
+    // tells the screen reader that the name changed.
+    if (const QString name = withoutAccelerator(voicestatic->text()); voicelist->accessibleName() != name)
+        voicelist->setAccessibleName(name);
     vyberhlasbitbtn->setText(toQt(model_.vyberhlasbitbtn()));
     closebitbtn->setText(toQt(model_.closebitbtn()));
 
@@ -182,7 +198,13 @@ bool TForm4::event(QEvent* event)
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) reporting(model_.host(), [&] {
+    // The focus coming back with the window is no move to a control: the activation speaks then.
+    const auto entered = [event] {
+        if (event->type() != QEvent::FocusIn) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    };
+    if (entered()) reporting(model_.host(), [&] {
         if (watched == voicelist) model_.voicelistEnter();
         else if (watched == pitchtb) model_.trackEnter(VoiceTrack::Pitch);
         else if (watched == speedtb) model_.trackEnter(VoiceTrack::Speed);

@@ -127,7 +127,7 @@ struct DialogWorld {
         binding.setup(&engine);
         binding.selectvoice();
         std::vector<WaveItem> bank;
-        for (const char* name : {"snd15", "snd25"}) bank.push_back({name, true, 0, bytes(name)});
+        for (const char* name : {"snd11", "snd15", "snd25"}) bank.push_back({name, true, 0, bytes(name)});
         for (const char* name : {"beep", "click2", "click16"}) bank.push_back({name, false, 0, bytes(name)});
         waves.load(std::move(bank), &port);
     }
