@@ -21,6 +21,7 @@ private:
 };
 
 // Everything the system says goes through here, to the system voice or to the engine.
+// Used on the UI thread only; its waits let window events run until the speech has ended.
 class Speech {
 public:
     Speech(SpeechState& state, Host& host, EngineBinding& engine);

@@ -13,7 +13,8 @@ public:
 };
 
 // The system-voice role: asynchronous speech with a purge and a markup variant.
-// Every text gets a StartStream and an EndStream, a purged text too.
+// Every text gets a StartStream and an EndStream, a purged text too. Called on the core's thread;
+// its events come back there through Host::post.
 class SystemVoice {
 public:
     virtual ~SystemVoice() = default;
