@@ -14,6 +14,8 @@ public:
     virtual void play(bool looped) = 0;
     virtual void stop() = 0;
     virtual bool playing() const = 0;
+    // How long one play lasts at the present frequency, in milliseconds; -1 when not known.
+    virtual std::int64_t lengthMs() const { return -1; }
     // Samples per second; 0 plays at the wave's own rate.
     virtual void setFrequency(std::uint32_t samplesPerSecond) = 0;
     // Attenuation in hundredths of a decibel, 0 (full) to -10000 (silence).

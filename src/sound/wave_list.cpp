@@ -3,6 +3,7 @@
 #include "common/ascii.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace tarvika {
@@ -10,6 +11,9 @@ namespace tarvika {
 namespace {
 
 constexpr int kWaitPollMs = 10;
+// A wait for a sound ends this long after the sound's own length at the latest, so an output
+// that has stopped playing cannot hold the program.
+constexpr std::int64_t kWaitMarginMs = 250;
 
 }  // namespace
 
@@ -71,8 +75,10 @@ void WaveListItem::play(bool wait, Host& host)
     copy->setPan(0);
     copy->setVolume(volume_);
     copy->play(false);
-    if (wait)
-        while (copy->playing()) host.sleepMs(kWaitPollMs);
+    if (!wait) return;
+    const std::int64_t length = copy->lengthMs();
+    const std::int64_t endBy = length >= 0 ? host.monotonicMs() + length + kWaitMarginMs : INT64_MAX;
+    while (copy->playing() && host.monotonicMs() < endBy) host.sleepMs(kWaitPollMs);
 }
 
 void WaveListItem::stop()

@@ -213,5 +213,36 @@ TEST(WaveList, WithoutAudioOutputTheToneWaitRemainsAndClicksReturn)
     EXPECT_EQ(host.now(), 40);
 }
 
+// A voice whose output has stopped: it never finishes.
+class StuckVoice final : public SoundVoice {
+public:
+    explicit StuckVoice(std::int64_t lengthMs) : lengthMs_(lengthMs) {}
+    void play(bool) override {}
+    void stop() override {}
+    bool playing() const override { return true; }
+    std::int64_t lengthMs() const override { return lengthMs_; }
+    void setFrequency(std::uint32_t) override {}
+    void setVolume(std::int32_t) override {}
+    void setPan(std::int32_t) override {}
+
+private:
+    std::int64_t lengthMs_;
+};
+
+TEST(WaveList, AWaitForASoundThatNeverEndsReturnsShortlyAfterItsLength)
+{
+    struct Prepared final : PreparedWave {
+        std::unique_ptr<SoundVoice> newVoice() override { return std::make_unique<StuckVoice>(120); }
+    };
+    SimHost host;
+    WaveListItem click(WaveItem{"click", false, 1, {}}, std::make_unique<Prepared>());
+    click.play(true, host);
+    EXPECT_GE(host.now(), 120) << "the wait lasts the sound's length";
+    EXPECT_LE(host.now(), 120 + 250 + 10) << "and a little more at most";
+    const std::int64_t before = host.now();
+    click.play(false, host);
+    EXPECT_EQ(host.now(), before) << "no wait asked, none made";
+}
+
 }  // namespace
 }  // namespace tarvika

@@ -103,6 +103,12 @@ public:
         return state == AL_PLAYING;
     }
 
+    std::int64_t lengthMs() const override
+    {
+        const double rate = frequency_ > 0 ? frequency_ : buffer_->rate();
+        return static_cast<std::int64_t>(1000.0 * static_cast<double>(buffer_->frames()) / rate);
+    }
+
     void setFrequency(std::uint32_t samplesPerSecond) override
     {
         frequency_ = samplesPerSecond;
@@ -127,9 +133,7 @@ private:
             return;
         }
         letDeviceRest();
-        const double rate = frequency_ > 0 ? frequency_ : buffer_->rate();
-        const auto ms = static_cast<long>(1000.0 * static_cast<double>(buffer_->frames()) / rate) + 100;
-        device_.keepAwakeFor(std::chrono::milliseconds(ms));
+        device_.keepAwakeFor(std::chrono::milliseconds(lengthMs() + 100));
     }
 
     void letDeviceRest()

@@ -57,16 +57,26 @@ PulseOutput::PulseOutput(AudioDevice& device, PulseLatency latency, std::chrono:
         throw;
     }
     pa_threaded_mainloop_unlock(loop_);
+    watcher_ = std::thread([this] { watch(); });
 }
 
 PulseOutput::~PulseOutput()
 {
+    if (watcher_.joinable()) {
+        {
+            std::lock_guard lock(watchMutex_);
+            quit_ = true;
+        }
+        watchWake_.notify_all();
+        watcher_.join();
+    }
     close();
 }
 
 void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
 {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    timedOut_ = false;
     context_ = pa_context_new(api, "tarvika");
     if (!context_) throw std::runtime_error("No sound server: libpulse cannot make a context");
     deadline_ = pa_context_rttime_new(
@@ -114,12 +124,16 @@ void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
     }
     api->time_free(deadline_);
     deadline_ = nullptr;
+    // A fresh stream: the mix follows on from where it is, and nothing counted before applies.
+    written_ = 0;
+    lastLoud_ = -1;
+    lost_ = false;
+    if (paused_)
+        if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
 }
 
-void PulseOutput::close()
+void PulseOutput::disconnectLocked()
 {
-    if (!loop_) return;
-    pa_threaded_mainloop_lock(loop_);
     if (deadline_) pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
     deadline_ = nullptr;
     if (stream_) {
@@ -136,30 +150,49 @@ void PulseOutput::close()
         pa_context_unref(context_);
         context_ = nullptr;
     }
+}
+
+void PulseOutput::close()
+{
+    if (!loop_) return;
+    pa_threaded_mainloop_lock(loop_);
+    disconnectLocked();
     pa_threaded_mainloop_unlock(loop_);
     pa_threaded_mainloop_stop(loop_);
     pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
 }
 
-void PulseOutput::onContextState(pa_context*, void* self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
-}
-
-void PulseOutput::onStreamState(pa_stream*, void* self)
-{
-    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
-}
-
-void PulseOutput::onWrite(pa_stream* stream, std::size_t, void* self)
+void PulseOutput::onContextState(pa_context* context, void* self)
 {
     auto* out = static_cast<PulseOutput*>(self);
-    if (out->paused_) return;
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) out->lost_ = true;
+    pa_threaded_mainloop_signal(out->loop_, 0);
+    // The watch thread notices within its next look; waking it here would need its lock.
+}
+
+void PulseOutput::onStreamState(pa_stream* stream, void* self)
+{
+    auto* out = static_cast<PulseOutput*>(self);
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) out->lost_ = true;
+    pa_threaded_mainloop_signal(out->loop_, 0);
+}
+
+void PulseOutput::onWrite(pa_stream*, std::size_t, void* self)
+{
+    // Every request is answered, paused or not: one left unanswered is never asked again.
+    static_cast<PulseOutput*>(self)->answerRequestLocked();
+}
+
+void PulseOutput::answerRequestLocked()
+{
+    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
     // What the server asked for, less what a replacement wrote ahead of its request.
-    const std::size_t bytes = pa_stream_writable_size(stream);
-    if (bytes == static_cast<std::size_t>(-1)) return;
-    out->renderAndWrite(static_cast<std::int64_t>(bytes / kFrameBytes), false);
+    const std::size_t bytes = pa_stream_writable_size(stream_);
+    if (bytes == static_cast<std::size_t>(-1) || bytes < kFrameBytes) return;
+    renderAndWrite(static_cast<std::int64_t>(bytes / kFrameBytes), false);
+    // Only what the server asks for shows that the stream plays; writes over its queue do not.
+    ++progress_;
 }
 
 void PulseOutput::onUnderflow(pa_stream*, void* self)
@@ -191,6 +224,8 @@ void PulseOutput::replaceQueuedLocked()
 {
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
     renderAndWrite(targetFrames_, true);
+    // A request still open after it is answered now; the next comes only after the server plays more.
+    answerRequestLocked();
 }
 
 bool PulseOutput::queuedIsSilentLocked() const
@@ -205,6 +240,7 @@ void PulseOutput::pause()
     paused_ = true;
     if (stream_)
         if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
+    setRunning(false);
     pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -216,6 +252,93 @@ void PulseOutput::resume()
     replaceQueuedLocked();
     if (stream_)
         if (pa_operation* cork = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(cork);
+    setRunning(true);
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::stallForTest()
+{
+    pa_threaded_mainloop_lock(loop_);
+    if (stream_)
+        if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::setRunning(bool running)
+{
+    {
+        std::lock_guard lock(watchMutex_);
+        running_ = running;
+    }
+    watchWake_.notify_all();
+}
+
+// Looks every so often while the output runs whether the stream still takes audio.
+void PulseOutput::watch()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kLook = std::chrono::milliseconds(50);
+    std::unique_lock lock(watchMutex_);
+    std::uint64_t seen = progress_;
+    Clock::time_point progressAt = Clock::now();
+    while (!quit_) {
+        if (!running_) {
+            watchWake_.wait(lock, [&] { return quit_ || running_; });
+            seen = progress_;
+            progressAt = Clock::now();
+            continue;
+        }
+        watchWake_.wait_for(lock, kLook);
+        if (quit_ || !running_) continue;
+        const auto now = Clock::now();
+        if (progress_ != seen && !lost_) {
+            seen = progress_;
+            progressAt = now;
+            continue;
+        }
+        const auto quiet = now - progressAt;
+        if (!lost_ && quiet < kStallAfter) continue;
+        lock.unlock();
+        // Fresh audio first; a stream that still does not ask after that is connected anew.
+        recover(lost_ || quiet >= 2 * kStallAfter, quiet);
+        lock.lock();
+        if (progress_ != seen) {
+            seen = progress_;
+            progressAt = Clock::now();
+        }
+    }
+}
+
+void PulseOutput::recover(bool reconnect, std::chrono::steady_clock::duration sinceProgress)
+{
+    pa_threaded_mainloop_lock(loop_);
+    if (!paused_) {
+        ++recoveries_;
+        const auto now = std::chrono::steady_clock::now();
+        if (reconnect && now >= nextReconnect_) {
+            nextReconnect_ = now + std::chrono::seconds(1);
+            disconnectLocked();
+            try {
+                connectLocked(std::chrono::milliseconds(500));
+            } catch (const std::runtime_error&) {
+                disconnectLocked();
+                lost_ = true;
+            }
+        }
+        if (stream_ && !lost_) {
+            replaceQueuedLocked();
+            if (pa_operation* trigger = pa_stream_trigger(stream_, nullptr, nullptr)) pa_operation_unref(trigger);
+        } else {
+            // No server to play to: the mix goes on in time all the same, so sounds end and
+            // waits for them return.
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(sinceProgress);
+            const std::int64_t frames = std::min<std::int64_t>(framesFor(elapsed), kRate);
+            std::vector<std::int16_t> scratch(static_cast<std::size_t>(pieceFrames_) * kChannels);
+            for (std::int64_t done = 0; done < frames; done += pieceFrames_)
+                device_.render(scratch.data(), pieceFrames_);
+            ++progress_;
+        }
+    }
     pa_threaded_mainloop_unlock(loop_);
 }
 

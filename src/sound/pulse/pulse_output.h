@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 struct pa_context;
@@ -24,6 +27,9 @@ struct PulseLatency {
 // Plays a loopback device's mix through a low-latency stream of the PulseAudio sound server (also
 // PipeWire's). The mix is rendered on libpulse's thread when the server asks for more, in pieces of
 // a millisecond, so a change to the sources takes effect within a millisecond of the next request.
+// A watch thread makes sure the mix never stops while the output runs: a stream that stops asking
+// is given fresh audio, then connected anew; without a server the mix goes on into nowhere, so
+// sounds still end on time.
 class PulseOutput final : public AudioDevice::Output {
 public:
     // The frames the mix is rendered in; OpenAL applies changes between pieces.
@@ -45,6 +51,15 @@ public:
     void soundStarted() override;
     void cut() override;
     std::uint64_t underflows() const override { return underflows_.load(); }
+    // Times the stream stopped asking for audio or was lost, and was set going again.
+    std::uint64_t recoveries() const { return recoveries_.load(); }
+
+    // Tests: the server stops playing the stream (it is corked behind this object's back), as a
+    // stream does that has stopped asking for audio.
+    void stallForTest();
+
+    // How long the running stream may go without asking for audio before it is set going again.
+    static constexpr std::chrono::milliseconds kStallAfter{200};
 
 private:
     static void onContextState(pa_context* context, void* self);
@@ -52,10 +67,15 @@ private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onUnderflow(pa_stream* stream, void* self);
     void connectLocked(std::chrono::milliseconds timeout);
+    void disconnectLocked();
     void close();
+    void watch();
+    void recover(bool reconnect, std::chrono::steady_clock::duration sinceProgress);
+    void setRunning(bool running);
     // The rest run with the mainloop's lock held.
     void renderAndWrite(std::int64_t frames, bool fromReadPosition);
     void replaceQueuedLocked();
+    void answerRequestLocked();
     bool queuedIsSilentLocked() const;
 
     AudioDevice& device_;
@@ -68,12 +88,23 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* deadline_ = nullptr;
     bool timedOut_ = false;
+    std::chrono::steady_clock::time_point nextReconnect_{};
     bool paused_ = false;
 
     std::vector<std::int16_t> buffer_;
     std::int64_t written_ = 0;    // frames written to the server
     std::int64_t lastLoud_ = -1;  // the last of them that was not silence
     std::atomic<std::uint64_t> underflows_{0};
+    std::atomic<std::uint64_t> recoveries_{0};
+    std::atomic<std::uint64_t> progress_{0};  // audio written to the stream, any way
+    std::atomic<bool> lost_{false};             // the stream or its connection failed
+
+    // The watch thread sleeps while the output is paused. Taken after the mainloop's lock.
+    std::mutex watchMutex_;
+    std::condition_variable watchWake_;
+    bool running_ = true;
+    bool quit_ = false;
+    std::thread watcher_;
 };
 
 }  // namespace tarvika
