@@ -58,8 +58,15 @@ class Program:
         assert self.memo is not None, "the screen is not visible to assistive technology"
 
     def screen(self):
-        text = self.memo.queryText()
-        return text.getText(0, text.characterCount)
+        # A call made while the program sleeps (its plain 900 ms pauses) may get no answer in time.
+        for attempt in range(20):
+            try:
+                text = self.memo.queryText()
+                return text.getText(0, text.characterCount)
+            except Exception:
+                if attempt == 19:
+                    raise
+                time.sleep(0.5)
 
     def wait_for(self, part, timeout=30):
         deadline = time.time() + timeout
