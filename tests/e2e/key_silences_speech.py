@@ -19,6 +19,7 @@ import time
 
 RATE = 48000
 LOUD = 300
+SILENT = 8  # 16-bit silence with dither
 GOAL_MS = 15.0
 # Stamping pieces on arrival leaves out the monitor's own delay (some tens of milliseconds), so the
 # figure here is rough; bench/ measures it exactly. The test asks for a cut long before the text's end.
@@ -102,14 +103,15 @@ def main():
         recorder.stop()
 
         samples = recorder.samples
-        # The last audible sample before the first gap of 40 ms that begins after the key.
+        # The last audible sample before the first stretch of digital silence (10 ms) after the key:
+        # the next text may follow the cut one within a few tens of milliseconds.
         start = next(i for i, (t, c) in enumerate(recorder.stamps) if t >= key_time - 0.2)
         index = recorder.stamps[start][1]
-        gap = RATE * 40 // 1000
+        gap = RATE * 10 // 1000
         last_loud = None
         quiet = 0
         while index < len(samples):
-            if abs(samples[index]) > LOUD:
+            if abs(samples[index]) > SILENT:
                 last_loud, quiet = index, 0
             else:
                 quiet += 1
@@ -121,8 +123,8 @@ def main():
             return 1
         if os.environ.get("SHOW_ENVELOPE"):
             k = next(c for t, c in recorder.stamps if t >= key_time)
-            for w in range(k - RATE, min(len(samples), k + 2 * RATE), RATE // 20):
-                print(f"{(w - k) * 1000 // RATE:6d} ms {max(abs(x) for x in samples[w:w + RATE // 20]):6d}")
+            for w in range(k - RATE // 10, min(len(samples), k + RATE // 4), RATE // 200):
+                print(f"{(w - k) * 1000 // RATE:6d} ms {max(abs(x) for x in samples[w:w + RATE // 200]):6d}")
         silence_ms = (recorder.time_of(last_loud) - key_time) * 1000
         print(f"key press -> last audible sample of the cut speech: {silence_ms:.1f} ms "
               f"(goal {GOAL_MS:.0f} ms at the sink; rough here, the test allows {ALLOWED_MS:.0f} ms)")
