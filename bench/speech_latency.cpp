@@ -12,6 +12,7 @@
 // Usage: speech_latency [--short]   (--short: a 10-second text and fewer stops)
 
 #include "host/qt_host.h"
+#include "support/period_listener.h"
 #include "sound/openal/audio_device.h"
 #include "sound/openal/paced_renderer.h"
 #include "speech/espeak/espeak_engine.h"
@@ -55,45 +56,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kThreshold = 64;  // above the dither of 16-bit silence
+constexpr int kThreshold = bench::PeriodListener::kThreshold;
 
-// Watches the rendered periods: where sound was last heard, and whether the latest period sounded.
-class Listener {
-public:
-    void onPeriod(std::span<const std::int16_t> stereo, std::int64_t firstFrame)
-    {
-        std::int64_t last = -1;
-        for (std::size_t i = 0; i < stereo.size(); ++i)
-            if (std::abs(int(stereo[i])) > kThreshold) last = firstFrame + std::int64_t(i / 2);
-        std::lock_guard lock(mutex_);
-        if (last >= 0) lastSounding_ = last;
-        latestLoud_ = last >= 0;
-        rendered_ = firstFrame + std::int64_t(stereo.size() / 2);
-        changed_.notify_all();
-    }
-    std::int64_t lastSounding()
-    {
-        std::lock_guard lock(mutex_);
-        return lastSounding_;
-    }
-    void waitForLoudPeriod()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return latestLoud_; });
-    }
-    void waitUntilRendered(std::int64_t frames)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return rendered_ >= frames; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::int64_t lastSounding_ = -1;
-    std::int64_t rendered_ = 0;
-    bool latestLoud_ = false;
-};
+using Listener = bench::PeriodListener;
 
 double cpuSeconds(clockid_t clock)
 {

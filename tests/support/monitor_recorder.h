@@ -33,8 +33,8 @@ public:
             if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) fail("no sound server");
             pa_threaded_mainloop_wait(loop_);
         }
-        const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 2};
-        stream_ = pa_stream_new(context_, "monitor", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 2};
+        stream_ = pa_stream_new(context_, "monitor", &format, nullptr);
         pa_stream_set_state_callback(stream_, [](pa_stream*, void* l) {
             pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0); }, loop_);
         pa_stream_set_read_callback(stream_, &MonitorRecorder::onRead, this);
