@@ -8,6 +8,8 @@
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
 
+#include "tone_log_port.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -346,38 +348,10 @@ TEST_F(FrameFixture, DataFileIsHeldOpenDuringTheRun)
     EXPECT_FALSE(frame().running());
 }
 
-// Records the frequency of every tone started, whatever the wave.
-class ToneLog final : public SoundPort {
-public:
-    std::unique_ptr<PreparedWave> prepare(const std::vector<std::uint8_t>&) override
-    {
-        return std::make_unique<Prepared>(frequencies);
-    }
-    std::vector<std::uint32_t> frequencies;
-
-private:
-    struct Voice final : SoundVoice {
-        explicit Voice(std::vector<std::uint32_t>& log) : log(log) {}
-        void play(bool) override { log.push_back(frequency); }
-        void stop() override {}
-        bool playing() const override { return false; }
-        void setFrequency(std::uint32_t f) override { frequency = f; }
-        void setVolume(std::int32_t) override {}
-        void setPan(std::int32_t) override {}
-        std::vector<std::uint32_t>& log;
-        std::uint32_t frequency = 0;
-    };
-    struct Prepared final : PreparedWave {
-        explicit Prepared(std::vector<std::uint32_t>& log) : log(log) {}
-        std::unique_ptr<SoundVoice> newVoice() override { return std::make_unique<Voice>(log); }
-        std::vector<std::uint32_t>& log;
-    };
-};
-
 TEST_F(FrameFixture, BrailleKeyboardCommandRisesForOnFallsForOffAndIsStoredAtOnce)
 {
     create();
-    ToneLog port;
+    test::ToneLogPort port;
     waves.load({{"snd13", true, 0, {}}}, &port);
     const auto settingsText = [&] {
         std::ifstream in(folder / "tarvika.ini");
@@ -385,16 +359,16 @@ TEST_F(FrameFixture, BrailleKeyboardCommandRisesForOnFallsForOffAndIsStoredAtOnc
     };
 
     frame().braillekeyboarditemClick();
-    ASSERT_EQ(port.frequencies.size(), 2u);
-    EXPECT_EQ(port.frequencies[0] * 600, port.frequencies[1] * 400);
+    ASSERT_EQ(port.tones.size(), 2u);
+    EXPECT_EQ(port.tones[0] * 600, port.tones[1] * 400);
     EXPECT_TRUE(core.input.braillemode);
     EXPECT_TRUE(shown[MenuItem::braillekeyboarditem].checked);
     EXPECT_NE(settingsText().find("braillekeys=1"), std::string::npos) << settingsText();
 
-    port.frequencies.clear();
+    port.tones.clear();
     frame().braillekeyboarditemClick();
-    ASSERT_EQ(port.frequencies.size(), 2u);
-    EXPECT_EQ(port.frequencies[0] * 400, port.frequencies[1] * 600);
+    ASSERT_EQ(port.tones.size(), 2u);
+    EXPECT_EQ(port.tones[0] * 400, port.tones[1] * 600);
     EXPECT_FALSE(core.input.braillemode);
     EXPECT_FALSE(shown[MenuItem::braillekeyboarditem].checked);
     EXPECT_NE(settingsText().find("braillekeys=0"), std::string::npos) << settingsText();

@@ -9,6 +9,8 @@
 #include "speech/speechd/speechd_voice.h"
 #include "temp_folder.h"
 
+#include "tone_log_port.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,31 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Plays nothing; remembers at which rate each tone started.
-class TonePort final : public SoundPort {
-public:
-    std::unique_ptr<PreparedWave> prepare(const std::vector<std::uint8_t>&) override
-    {
-        struct Voice final : SoundVoice {
-            explicit Voice(std::vector<std::uint32_t>& log) : log(log) {}
-            void play(bool) override { log.push_back(frequency); }
-            void stop() override {}
-            bool playing() const override { return false; }
-            void setFrequency(std::uint32_t f) override { frequency = f; }
-            void setVolume(std::int32_t) override {}
-            void setPan(std::int32_t) override {}
-            std::vector<std::uint32_t>& log;
-            std::uint32_t frequency = 0;
-        };
-        struct Wave final : PreparedWave {
-            explicit Wave(std::vector<std::uint32_t>& log) : log(log) {}
-            std::unique_ptr<SoundVoice> newVoice() override { return std::make_unique<Voice>(log); }
-            std::vector<std::uint32_t>& log;
-        };
-        return std::make_unique<Wave>(tones);
-    }
-    std::vector<std::uint32_t> tones;
-};
+using TonePort = test::ToneLogPort;
 
 struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, ProgramStop {
     SpeechCommands()
