@@ -20,7 +20,7 @@ namespace tarvika {
 
 // How much audio the sound server keeps queued, and how much it asks for at a time.
 struct PulseLatency {
-    std::chrono::microseconds target{20000};
+    std::chrono::microseconds target{30000};
     std::chrono::microseconds request{10000};
 };
 
