@@ -1,7 +1,8 @@
 // Main-window key latency through the real key path (the window's key filter, the main window's key
 // rules, the speech facade, espeak-ng, the device sounds and OpenAL), rendered through a loopback
-// device at real-time pace. Times are counted in rendered frames from the frame being rendered when
-// the key event entered the window.
+// device at real-time pace (times in rendered frames from the frame being rendered when the key event
+// entered the window), and again at a private PulseAudio null sink's monitor through the program's own
+// stream (times against the moment the key event entered the window).
 //  (a) a key press while a long text is spoken -> the last audible sample of that speech
 //      (goal: at most one mixer period plus 5 ms);
 //  (b) a key press during a tone wait -> the end of the wait and the tone's last audible sample
@@ -17,10 +18,13 @@
 #include "sound/openal/audio_device.h"
 #include "sound/openal/paced_renderer.h"
 #include "sound/output/openal_sound_port.h"
+#include "sound/pulse/pulse_output.h"
 #include "sound/wave_list.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"
 #include "soundbank/default_bank.h"
+#include "monitor_recorder.h"
+#include "support/private_pulse.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,6 +39,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tarvika;
@@ -44,6 +49,59 @@ namespace {
 constexpr int kRate = 48000;
 
 using Listener = bench::PeriodListener;
+
+// Where the audio is observed, on a time line in milliseconds.
+class Observer {
+public:
+    virtual ~Observer() = default;
+    virtual double nowMs() = 0;
+    // Returns once something is heard.
+    virtual void waitForLoud() = 0;
+    // The last audible sample, or a time before any; waits long enough for it to be known.
+    virtual double lastLoudAfter(double ms) = 0;
+};
+
+class LoopbackObserver final : public Observer {
+public:
+    explicit LoopbackObserver(AudioDevice& device)
+        : renderer_(device, [this](std::span<const std::int16_t> period, std::int64_t first) {
+              listener_.onPeriod(period, first);
+          })
+    {
+    }
+    double nowMs() override { return ms(renderer_.framesRendered()); }
+    void waitForLoud() override { listener_.waitForLoudPeriod(); }
+    double lastLoudAfter(double) override
+    {
+        listener_.waitUntilRendered(renderer_.framesRendered() + kRate / 4);
+        return ms(listener_.lastSounding());
+    }
+
+private:
+    static double ms(std::int64_t frames) { return double(frames) * 1000.0 / kRate; }
+    Listener listener_;
+    PacedRenderer renderer_;
+};
+
+class MonitorObserver final : public Observer {
+public:
+    explicit MonitorObserver(const std::string& monitor) : recorder_(monitor) {}
+    double nowMs() override { return bench::MonitorRecorder::nowMs(); }
+    void waitForLoud() override
+    {
+        const double from = nowMs() - 30;
+        for (int i = 0; i < 1000 && recorder_.firstLoudAfter(from) < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    double lastLoudAfter(double ms) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        return recorder_.lastLoudAfter(ms);
+    }
+
+private:
+    bench::MonitorRecorder recorder_;
+};
 
 // The main window's key handlers over the key rules, as the window wires them.
 class MainWindowHandlers final : public KeyHandlers {
@@ -89,39 +147,22 @@ void pressKey(QWidget& window, Qt::Key key, const char* text)
     QApplication::sendEvent(&window, &release);
 }
 
-}  // namespace
+struct Figures {
+    std::vector<double> speechSilence, waitEnd, toneSilence;
+};
 
-int main(int argc, char** argv)
+Figures measure(AudioDevice& device, Observer& observer, QtHost& host, int trials)
 {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-    const int trials = quick ? 5 : 20;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QtHost host;
-
-    auto device = AudioDevice::openLoopback(kRate);
-    Listener listener;
-    PacedRenderer renderer(*device, [&](std::span<const std::int16_t> period, std::int64_t first) {
-        listener.onPeriod(period, first);
-    });
-    const int period = device->periodFrames();
-    const double periodMs = 1000.0 * period / kRate;
-    std::printf("mixer period: %d frames = %.2f ms at %d Hz\n", period, periodMs, kRate);
-
     SpeechState speechState;
     speechState.voiceallowed = true;
     EngineBinding binding{speechState};
-    EspeakEngine engine(host, device.get());
-    if (!engine.available()) {
-        std::fprintf(stderr, "espeak-ng is not available\n");
-        return 1;
-    }
+    EspeakEngine engine(host, &device);
+    if (!engine.available()) throw std::runtime_error("espeak-ng is not available");
     binding.setup(&engine);
     binding.selectvoice();
     Speech speech(speechState, host, binding);
 
-    OpenAlSoundPort port(*device);
+    OpenAlSoundPort port(device);
     WaveList waves;
     waves.load(defaultSoundBank(), &port);
     QTimer timer;
@@ -141,48 +182,81 @@ int main(int argc, char** argv)
     window.show();
 
     std::mt19937 random(7);
-    const auto framesToMs = [](std::int64_t frames) { return std::max<double>(0, double(frames)) * 1000.0 / kRate; };
-
+    Figures f;
     // (a) key -> silence of the speech.
-    std::vector<double> speechSilence;
     for (int i = 0; i < trials; ++i) {
-        std::int64_t keyFrame = 0;
+        double keyAt = 0;
         QTimer::singleShot(std::chrono::milliseconds(300 + random() % 500), [&] {
-            listener.waitForLoudPeriod();
-            keyFrame = renderer.framesRendered();
+            observer.waitForLoud();
+            keyAt = observer.nowMs();
             pressKey(window, Qt::Key_A, "a");
         });
         speech.speaktext(longText(2));
-        listener.waitUntilRendered(renderer.framesRendered() + kRate / 4);
-        speechSilence.push_back(framesToMs(listener.lastSounding() - keyFrame));
+        f.speechSilence.push_back(std::max(0.0, observer.lastLoudAfter(keyAt) - keyAt));
     }
 
     // (b) key -> end of the tone wait and silence of the tone.
-    std::vector<double> waitEnd, toneSilence;
     for (int i = 0; i < trials; ++i) {
-        std::int64_t keyFrame = 0;
+        double keyAt = 0;
         std::chrono::steady_clock::time_point keyTime;
         QTimer::singleShot(std::chrono::milliseconds(200 + random() % 300), [&] {
-            listener.waitForLoudPeriod();
-            keyFrame = renderer.framesRendered();
+            observer.waitForLoud();
+            keyAt = observer.nowMs();
             keyTime = std::chrono::steady_clock::now();
             pressKey(window, Qt::Key_Return, "\r");
         });
         sounds.basicsound({440}, 3000, 1);
         const auto returned = std::chrono::steady_clock::now();
-        listener.waitUntilRendered(renderer.framesRendered() + kRate / 4);
-        waitEnd.push_back(std::chrono::duration<double, std::milli>(returned - keyTime).count());
-        toneSilence.push_back(framesToMs(listener.lastSounding() - keyFrame));
+        f.waitEnd.push_back(std::chrono::duration<double, std::milli>(returned - keyTime).count());
+        f.toneSilence.push_back(std::max(0.0, observer.lastLoudAfter(keyAt) - keyAt));
     }
-
-    const double speechGoal = periodMs + 5;
-    const bool speechMet = *std::max_element(speechSilence.begin(), speechSilence.end()) <= speechGoal;
-    const bool waitMet = *std::max_element(waitEnd.begin(), waitEnd.end()) <= periodMs;
-    std::printf("(a) %d keys while speaking: key to the last audible sample of speech: %s (goal <= %.2f ms) %s\n",
-                trials, summary(speechSilence).c_str(), speechGoal, speechMet ? "met" : "NOT met");
-    std::printf("(b) %d keys during a tone wait: key to the end of the wait: %s (goal <= %.2f ms) %s\n", trials,
-                summary(waitEnd).c_str(), periodMs, waitMet ? "met" : "NOT met");
-    std::printf("    key to the tone's last audible sample: %s\n", summary(toneSilence).c_str());
     waves.clear();
-    return speechMet && waitMet ? 0 : 2;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--short") == 0;
+    const int trials = quick ? 5 : 20;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::PrivatePulse server;  // before anything reads HOME or the runtime folder
+    QApplication app(argc, argv);
+    QtHost host;
+
+    bool allMet = true;
+    {
+        auto device = AudioDevice::openLoopback(kRate);
+        LoopbackObserver observer(*device);
+        const double periodMs = 1000.0 * device->periodFrames() / kRate;
+        std::printf("loopback device: mixer period %d frames = %.2f ms at %d Hz\n", device->periodFrames(), periodMs,
+                    kRate);
+        const Figures f = measure(*device, observer, host, trials);
+        const double speechGoal = periodMs + 5;
+        const bool speechMet = *std::max_element(f.speechSilence.begin(), f.speechSilence.end()) <= speechGoal;
+        const bool waitMet = *std::max_element(f.waitEnd.begin(), f.waitEnd.end()) <= periodMs;
+        allMet = speechMet && waitMet;
+        std::printf("(a) %d keys while speaking: key to the last audible sample of speech: %s (goal <= %.2f ms) %s\n",
+                    trials, summary(f.speechSilence).c_str(), speechGoal, speechMet ? "met" : "NOT met");
+        std::printf("(b) %d keys during a tone wait: key to the end of the wait: %s (goal <= %.2f ms) %s\n", trials,
+                    summary(f.waitEnd).c_str(), periodMs, waitMet ? "met" : "NOT met");
+        std::printf("    key to the tone's last audible sample: %s\n", summary(f.toneSilence).c_str());
+    }
+    {
+        MonitorObserver observer(server.monitor());
+        auto device = PulseOutput::open();
+        std::printf("\nnull sink monitor, the program's own stream (what the user hears)\n");
+        const Figures f = measure(*device, observer, host, trials);
+        constexpr double kGoal = 15;
+        const bool speechMet = *std::max_element(f.speechSilence.begin(), f.speechSilence.end()) <= kGoal;
+        const bool toneMet = *std::max_element(f.toneSilence.begin(), f.toneSilence.end()) <= kGoal;
+        allMet = allMet && speechMet && toneMet;
+        std::printf("(a) key to the last audible sample of speech: %s (goal <= %.0f ms) %s\n",
+                    summary(f.speechSilence).c_str(), kGoal, speechMet ? "met" : "NOT met");
+        std::printf("(b) key to the tone's last audible sample: %s (goal <= %.0f ms) %s\n",
+                    summary(f.toneSilence).c_str(), kGoal, toneMet ? "met" : "NOT met");
+    }
+    return allMet ? 0 : 2;
 }

@@ -21,7 +21,8 @@ std::string toneName(std::size_t channel, std::uint8_t set)
 DeviceSounds::DeviceSounds(SoundState& state, WaveList& waves, ToneTimer& timer, Host& host)
     : state_(state), waves_(waves), timer_(timer), host_(host)
 {
-    timer_.setOnTick([this] { TimerTimer(); });
+    // The tones' natural end: they fade out behind what the output holds queued, in step.
+    timer_.setOnTick([this] { endWait(false); });
 }
 
 void DeviceSounds::basicsound(const std::vector<double>& tones, double duration, double set)
@@ -34,6 +35,7 @@ void DeviceSounds::basicsound(const std::vector<double>& tones, double duration,
     const std::uint8_t soundSet = state_.lastsoundset;
 
     state_.soundwaiting = true;
+    endedByKey_ = false;
     // Without an audio output the tones are silent but the wait stays.
     const std::size_t count = waves_.prepared() ? tones.size() % 256 : 0;
     for (std::size_t channel = 1; channel <= count; ++channel) {
@@ -48,6 +50,7 @@ void DeviceSounds::basicsound(const std::vector<double>& tones, double duration,
     timer_.start(state_.lastduration);
     waitWhile(host_, state_.soundwaiting);
     for (std::size_t channel = 1; channel <= count; ++channel) waves_.find(toneName(channel, soundSet)).stop();
+    if (endedByKey_ && count > 0) waves_.silenceNow();
 }
 
 void DeviceSounds::play(const std::string& name)
@@ -70,6 +73,12 @@ void DeviceSounds::playclick(double number)
 
 void DeviceSounds::TimerTimer()
 {
+    endWait(true);
+}
+
+void DeviceSounds::endWait(bool byKey)
+{
+    endedByKey_ = byKey;
     state_.soundwaiting = false;
     timer_.stop();
 }

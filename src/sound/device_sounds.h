@@ -20,18 +20,20 @@ public:
     void playbeep();
     void playclick(double number);
 
-    // The timer's tick, and a key press in the main window: the tone wait ends.
+    // A key press in the main window: the tone wait ends, and the tones are silenced at once.
     void TimerTimer();
     // A tone is held for its duration right now.
     bool soundwaiting() const { return state_.soundwaiting; }
 
 private:
     void play(const std::string& name);
+    void endWait(bool byKey);
 
     SoundState& state_;
     WaveList& waves_;
     ToneTimer& timer_;
     Host& host_;
+    bool endedByKey_ = false;
 };
 
 }  // namespace tarvika

@@ -36,6 +36,9 @@ public:
     virtual ~SoundPort() = default;
     // Throws std::runtime_error("Wave is invalid") for a wave it cannot play.
     virtual std::unique_ptr<PreparedWave> prepare(const std::vector<std::uint8_t>& riffWave) = 0;
+    // Voices have just been stopped by the user: let the silence be heard at once rather than
+    // after what the output holds queued.
+    virtual void silenceNow() {}
 };
 
 }  // namespace tarvika

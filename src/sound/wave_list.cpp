@@ -94,6 +94,7 @@ void WaveList::load(std::vector<WaveItem> items, SoundPort* port)
         loaded.push_back(std::make_unique<WaveListItem>(std::move(item), std::move(prepared)));
     }
     items_ = std::move(loaded);
+    port_ = port;
     prepared_ = port != nullptr;
 }
 
@@ -104,9 +105,15 @@ WaveListItem& WaveList::find(const std::string& name)
     throw std::runtime_error("Wave '" + name + "' not found");
 }
 
+void WaveList::silenceNow()
+{
+    if (port_) port_->silenceNow();
+}
+
 void WaveList::clear()
 {
     items_.clear();
+    port_ = nullptr;
     prepared_ = false;
 }
 

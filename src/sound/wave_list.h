@@ -45,10 +45,13 @@ public:
     WaveListItem& find(const std::string& name);
     // False when the audio output was never opened: plays then do nothing.
     bool prepared() const { return prepared_; }
+    // The stops just made are heard at once (see SoundPort::silenceNow).
+    void silenceNow();
     void clear();
 
 private:
     std::vector<std::unique_ptr<WaveListItem>> items_;
+    SoundPort* port_ = nullptr;
     bool prepared_ = false;
 };
 

@@ -62,6 +62,7 @@ public:
         prepared->host = &host_;
         return prepared;
     }
+    void silenceNow() override { log_.events.push_back("silence now"); }
 
 private:
     Log& log_;
@@ -130,6 +131,8 @@ TEST_F(DeviceSoundsFixture, ZeroDurationWaitsForAKey)
     EXPECT_EQ(timer.lastInterval, 0);
     EXPECT_EQ(host.now(), 5000);
     EXPECT_FALSE(timer.enabled);
+    // Stopped by the key: heard at once, not after the output's queue (the timer's end is not).
+    EXPECT_EQ(log.events.back(), "silence now");
 }
 
 TEST_F(DeviceSoundsFixture, SwitchedOffPlaysNothingAndKeepsTheRememberedValues)

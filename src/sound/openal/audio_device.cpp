@@ -51,8 +51,11 @@ std::unique_ptr<AudioDevice> AudioDevice::openLoopback(int sampleRate)
         alcCloseDevice(device);
         throw std::runtime_error("OpenAL cannot be initialized: loopback format refused");
     }
+    // No output limiter: it costs more than the rest of the mix, and the program's sounds and speech
+    // are not loud enough together to need one (a sum that is would clip instead of being softened).
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY, sampleRate, ALC_REFRESH, kRefreshHz, 0};
+                                 ALC_FREQUENCY, sampleRate, ALC_REFRESH, kRefreshHz,
+                                 ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
     ALCcontext* context = makeCurrentContext(device, attributes);
     return std::unique_ptr<AudioDevice>(new AudioDevice(device, context, true));
 }

@@ -189,6 +189,11 @@ float gainForVolume(std::int32_t hundredthsOfDb)
 
 OpenAlSoundPort::OpenAlSoundPort(AudioDevice& device) : device_(device) {}
 
+void OpenAlSoundPort::silenceNow()
+{
+    device_.cut();
+}
+
 std::unique_ptr<PreparedWave> OpenAlSoundPort::prepare(const std::vector<std::uint8_t>& riffWave)
 {
     return std::make_unique<AlPreparedWave>(device_, std::make_shared<AlBuffer>(riffWave));

@@ -13,6 +13,7 @@ public:
     // `device` must outlive the port and everything it prepared.
     explicit OpenAlSoundPort(AudioDevice& device);
     std::unique_ptr<PreparedWave> prepare(const std::vector<std::uint8_t>& riffWave) override;
+    void silenceNow() override;
 
 private:
     AudioDevice& device_;

@@ -20,26 +20,27 @@ namespace tarvika {
 
 // How much audio the sound server keeps queued, and how much it asks for at a time.
 struct PulseLatency {
-    std::chrono::microseconds target{10000};
-    std::chrono::microseconds request{2500};
+    std::chrono::microseconds target{30000};
+    std::chrono::microseconds request{10000};
 };
 
 // Plays a loopback device's mix through a low-latency stream of the PulseAudio sound server (also
 // PipeWire's). The mix is rendered on libpulse's thread when the server asks for more, in pieces of
-// a millisecond, so a change to the sources takes effect within a millisecond of the next request.
+// 5 ms, so a change to the sources is heard from the next request on; a sound started on
+// silence and a cut are heard at once, since they write a fresh mix over the queue.
 // A watch thread makes sure the mix never stops while the output runs: a stream that stops asking
 // is given fresh audio, then connected anew; without a server the mix goes on into nowhere, so
 // sounds still end on time.
 class PulseOutput final : public AudioDevice::Output {
 public:
-    // The frames the mix is rendered in; OpenAL applies changes between pieces.
-    static constexpr int kPieceMs = 1;
-
     // A device whose mix the default sink of the sound server plays. Throws std::runtime_error when
     // no server answers within `timeout` (a server is never started for us).
     static std::unique_ptr<AudioDevice> open(PulseLatency latency = {},
                                              std::chrono::milliseconds idlePause = std::chrono::seconds(3),
                                              std::chrono::milliseconds timeout = std::chrono::seconds(2));
+
+    // The frames the mix is rendered in; OpenAL applies changes between pieces.
+    static constexpr int kPieceMs = 5;
 
     PulseOutput(AudioDevice& device, PulseLatency latency, std::chrono::milliseconds timeout);
     ~PulseOutput() override;
