@@ -98,8 +98,8 @@ void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
         pa_threaded_mainloop_wait(loop_);
     }
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, kChannels};
-    stream_ = pa_stream_new(context_, "speech and sounds", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, kChannels};
+    stream_ = pa_stream_new(context_, "speech and sounds", &format, nullptr);
     if (!stream_) throw std::runtime_error("The sound server refuses a stream");
     pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
