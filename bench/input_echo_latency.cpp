@@ -2,8 +2,8 @@
 // audible sample of the key's spoken name on the espeak-ng engine, through the real path (the
 // dialog's key filter and model, the speech facade, espeak-ng, OpenAL).
 //  (a) rendered through an OpenAL loopback device at real-time pace;
-//  (b) on the default device of a private PulseAudio server, recorded at its null sink's monitor
-//      with parec (what a listener would hear, the sound server's buffering included).
+//  (b) through the program's own output on a private PulseAudio server, recorded at its null sink's
+//      monitor with parec (what a listener would hear, the sound server's buffering included).
 // The Slovak names of letters that begin with a plosive (b c d g k p q t, and h v z) open with up to
 // 49 ms of closure that espeak-ng synthesises as silence; the figures are given for all letters and
 // for the letters whose names sound at once.
@@ -13,6 +13,7 @@
 #include "input/data_entry/data_entry_model.h"
 #include "input/tform2.h"
 #include "sound/openal/audio_device.h"
+#include "sound/output/audio_output.h"
 #include "speech/espeak/espeak_engine.h"
 
 #include <QApplication>
@@ -441,7 +442,7 @@ int main(int argc, char** argv)
                     "median %.3f / max %.3f ms\n", dialogShare[dialogShare.size() / 2], dialogShare.back());
     }
 
-    // (b) The default device on the private sound server, heard at the null sink's monitor.
+    // (b) The program's own output on the private sound server, heard at the null sink's monitor.
     if (!pulse.ready()) {
         std::printf("(b) skipped: no private PulseAudio server could be started\n");
         return allMet ? 0 : 2;
@@ -454,7 +455,7 @@ int main(int argc, char** argv)
         }
         std::unique_ptr<AudioDevice> device;
         try {
-            device = AudioDevice::openDefault();
+            device = openAudioOutput();
         } catch (const std::exception& error) {
             std::printf("(b) skipped: %s\n", error.what());
             return allMet ? 0 : 2;
