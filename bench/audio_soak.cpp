@@ -16,6 +16,8 @@
 #include "speech/espeak/espeak_engine.h"
 #include "support/private_pulse.h"
 
+#include "support/clocks.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -28,19 +30,8 @@ using namespace tarvika;
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using bench::cpuSeconds;
+using bench::wallSeconds;
 
 // Windows-1250: Slovak sentences, a few seconds of speech.
 const char* const kTexts[] = {

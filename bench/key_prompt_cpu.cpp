@@ -18,6 +18,8 @@
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"
 
+#include "support/clocks.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -29,19 +31,8 @@ using namespace tarvika;
 
 namespace {
 
-double cpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+using bench::cpuSeconds;
+using bench::wallSeconds;
 
 // The game never reaches INPUT here: the title's key prompt is where it waits.
 class NoDialog final : public DataEntryDialog {

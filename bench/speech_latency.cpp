@@ -19,6 +19,8 @@
 #include "speech/speech.h"
 #include "speech/speechd/speechd_voice.h"
 
+#include "support/clocks.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -60,17 +62,8 @@ constexpr int kThreshold = bench::PeriodListener::kThreshold;
 
 using Listener = bench::PeriodListener;
 
-double cpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::cpuSeconds;
+using bench::wallSeconds;
 
 long voluntarySwitches()
 {
