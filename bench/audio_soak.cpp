@@ -3,7 +3,7 @@
 // into a private PulseAudio null sink that the benchmark starts and stops by its process id.
 // Counts the stream's underflows while something sounds, and the process's CPU.
 // Goals: no underflow while sounding; at most 1 % of a core while speaking.
-// Usage: audio_soak [--minutes N]   (default 10)
+// Usage: audio_soak [--minutes N] [--load P]   (default 10 minutes; P busy processes beside it)
 
 #include "app/qt_tone_timer.h"
 #include "host/qt_host.h"
@@ -11,6 +11,7 @@
 #include "sound/openal/audio_device.h"
 #include "sound/output/openal_sound_port.h"
 #include "sound/pulse/pulse_output.h"
+#include "sound/rtkit/audio_priority.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
 #include "speech/espeak/espeak_engine.h"
@@ -25,6 +26,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tarvika;
 
@@ -61,21 +67,56 @@ struct Tally {
     double share() const { return wall > 0 ? 100 * cpu / wall : 0; }
 };
 
+// Processes that keep a core busy each (ordinary priority) until this object goes.
+class BusyProcesses {
+public:
+    explicit BusyProcesses(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                for (volatile unsigned long spin = 0;; spin = spin + 1) {
+                }
+            }
+            if (child > 0) children_.push_back(child);
+        }
+        if (count > 0) std::printf("load: %d busy processes\n", count);
+    }
+    ~BusyProcesses()
+    {
+        for (pid_t child : children_) kill(child, SIGKILL);
+        for (pid_t child : children_) waitpid(child, nullptr, 0);
+    }
+
+private:
+    std::vector<pid_t> children_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     double minutes = 10;
-    for (int i = 1; i + 1 < argc; ++i)
+    int load = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::max(0.1, std::atof(argv[i + 1]));
+        if (std::strcmp(argv[i], "--load") == 0) load = std::clamp(std::atoi(argv[i + 1]), 0, 64);
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const BusyProcesses busy(load);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::PrivatePulse server;  // before anything reads HOME or the runtime folder
     QApplication app(argc, argv);
     QtHost host;
 
+    EspeakEngine::prepareLibrary();  // as the program does, before its stream
     auto device = PulseOutput::open();
     AudioDevice::Output& output = *device->output();
+    RealtimeKit kit;  // as the program does
+    const AudioPriority priority = raiseAudioPriority(*device, kit);
+    std::printf("the stream's thread runs %s\n", priority == AudioPriority::Realtime ? "in the real-time round"
+                                                  : priority == AudioPriority::High ? "at a raised priority"
+                                                                                    : "at ordinary priority");
     EspeakEngine engine(host, device.get());
     if (!engine.available()) {
         std::fprintf(stderr, "espeak-ng is not available\n");
@@ -124,6 +165,8 @@ int main(int argc, char** argv)
     std::printf("  underflows while speaking   %lu   goal 0\n", (unsigned long)speech.underflows);
     std::printf("  underflows while drawing    %lu   goal 0\n", (unsigned long)draw.underflows);
     std::printf("  underflows in all           %lu\n", (unsigned long)(output.underflows() - underflowsAtStart));
+    std::printf("  stream set going again      %lu\n",
+                (unsigned long)dynamic_cast<PulseOutput&>(output).recoveries());
     std::printf("  CPU while speaking          %.2f %% of a core   goal <= 1 %%\n", speech.share());
     std::printf("  CPU while drawing           %.2f %% of a core\n", draw.share());
     std::printf("  CPU in all                  %.2f %% of a core\n", 100 * cpu / wall);

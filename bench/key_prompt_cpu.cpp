@@ -52,6 +52,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<AudioDevice> device;
     try {
+        EspeakEngine::prepareLibrary();  // as the program does, before its stream
         device = openAudioOutput();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include "program/runtime_machine.h"
 #include "sound/output/audio_output.h"
+#include "sound/rtkit/audio_priority.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +35,7 @@ void Application::setupSpeechEngine()
     espeak_.reset();
     if (!audio_) {
         try {
-            audio_ = openAudioOutput();
+            openAudio();
         } catch (const std::exception&) {
             return;
         }
@@ -43,11 +44,19 @@ void Application::setupSpeechEngine()
     core_.engine.setup(espeak_.get());
 }
 
+void Application::openAudio()
+{
+    EspeakEngine::prepareLibrary();
+    audio_ = openAudioOutput();
+    RealtimeKit kit;
+    raiseAudioPriority(*audio_, kit);
+}
+
 SoundPort* Application::openSoundDevice()
 {
     if (!audio_) {
         try {
-            audio_ = openAudioOutput();
+            openAudio();
         } catch (const std::exception&) {
             throw std::runtime_error("OpenAL cannot be initialized");
         }

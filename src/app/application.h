@@ -56,6 +56,9 @@ public:
     void endProcess() override;
 
 private:
+    // The audio output, its feeding thread raised above ordinary work where the desktop allows.
+    void openAudio();
+
     QtHost host_;
     QtToneTimer toneTimer_;
     Core core_;

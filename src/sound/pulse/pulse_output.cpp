@@ -1,10 +1,13 @@
 #include "sound/pulse/pulse_output.h"
 
+#include "sound/pulse/thread_priority.h"
+
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -57,7 +60,13 @@ PulseOutput::PulseOutput(AudioDevice& device, PulseLatency latency, std::chrono:
         throw;
     }
     pa_threaded_mainloop_unlock(loop_);
+    makeThreadRealtime(renderThread_, kRealtimePriority);
     watcher_ = std::thread([this] { watch(); });
+}
+
+bool PulseOutput::realtime() const
+{
+    return renderThread_ != 0 && isThreadRealtime(renderThread_);
 }
 
 PulseOutput::~PulseOutput()
@@ -166,6 +175,7 @@ void PulseOutput::close()
 void PulseOutput::onContextState(pa_context* context, void* self)
 {
     auto* out = static_cast<PulseOutput*>(self);
+    out->renderThread_ = currentThreadId();
     if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) out->lost_ = true;
     pa_threaded_mainloop_signal(out->loop_, 0);
     // The watch thread notices within its next look; waking it here would need its lock.
@@ -190,7 +200,7 @@ void PulseOutput::answerRequestLocked()
     // What the server asked for, less what a replacement wrote ahead of its request.
     const std::size_t bytes = pa_stream_writable_size(stream_);
     if (bytes == static_cast<std::size_t>(-1) || bytes < kFrameBytes) return;
-    renderAndWrite(static_cast<std::int64_t>(bytes / kFrameBytes), false);
+    renderAndWrite(static_cast<std::int64_t>(bytes / kFrameBytes), 0);
     // Only what the server asks for shows that the stream plays; writes over its queue do not.
     ++progress_;
 }
@@ -200,7 +210,7 @@ void PulseOutput::onUnderflow(pa_stream*, void* self)
     ++static_cast<PulseOutput*>(self)->underflows_;
 }
 
-void PulseOutput::renderAndWrite(std::int64_t frames, bool fromReadPosition)
+void PulseOutput::renderAndWrite(std::int64_t frames, std::int64_t backFrames)
 {
     if (frames <= 0 || !stream_) return;
     buffer_.resize(static_cast<std::size_t>(frames) * kChannels);
@@ -212,18 +222,66 @@ void PulseOutput::renderAndWrite(std::int64_t frames, bool fromReadPosition)
             if (std::abs(at[i]) > kSilence) lastLoud_ = written_ + done + i / kChannels;
         done += piece;
     }
-    pa_stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr, 0,
-                    fromReadPosition ? PA_SEEK_RELATIVE_ON_READ : PA_SEEK_RELATIVE);
+    pa_stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr,
+                    -backFrames * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_RELATIVE);
     written_ += frames;
+}
+
+// How much the server holds queued now, asked of the server itself.
+std::optional<std::int64_t> PulseOutput::queuedFramesLocked()
+{
+    timingDone_ = false;
+    pa_operation* update = pa_stream_update_timing_info(
+        stream_,
+        [](pa_stream*, int, void* self) {
+            auto* out = static_cast<PulseOutput*>(self);
+            out->timingDone_ = true;
+            pa_threaded_mainloop_signal(out->loop_, 0);
+        },
+        this);
+    if (!update) return std::nullopt;
+    const pa_usec_t asked = pa_rtclock_now();
+    // The wait ends with the answer, or when the deadline's event wakes it.
+    pa_time_event* deadline = pa_context_rttime_new(
+        context_, asked + kTimingWaitUs,
+        [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+            pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->loop_, 0);
+        },
+        this);
+    while (pa_operation_get_state(update) == PA_OPERATION_RUNNING && !timingDone_ &&
+           pa_rtclock_now() - asked < kTimingWaitUs)
+        pa_threaded_mainloop_wait(loop_);
+    if (deadline) pa_threaded_mainloop_get_api(loop_)->time_free(deadline);
+    const bool answered = timingDone_;
+    if (!answered) pa_operation_cancel(update);
+    pa_operation_unref(update);
+    const pa_timing_info* timing = answered ? pa_stream_get_timing_info(stream_) : nullptr;
+    if (!timing || timing->read_index_corrupt || timing->write_index_corrupt) return std::nullopt;
+    // What played while the answer came back is no longer queued; rather keep a millisecond of the
+    // old mix than drop the start of the new one.
+    const std::int64_t travelled = static_cast<std::int64_t>(pa_rtclock_now() - asked) * kRate / 1'000'000;
+    const std::int64_t queued = (timing->write_index - timing->read_index) / static_cast<std::int64_t>(kFrameBytes);
+    return std::max<std::int64_t>(0, queued - travelled);
 }
 
 // Writes a fresh mix over what the server holds queued, from where it reads now. Writing over it
 // rather than flushing first leaves the queue never empty, so the sink does not run dry meanwhile.
-// The server counts what was overwritten as played: its next requests keep the queue at its length.
+// The write seeks back from the end of the queue by what the server says it holds, rather than
+// seeking to the read position: libpulse and the server count a relative seek alike, so the
+// requests that follow keep the queue at its length. After a seek to the read position libpulse
+// counts all of the write as new audio, writes that much less than the server asks from then on,
+// and the queue shrinks with every replacement.
 void PulseOutput::replaceQueuedLocked()
 {
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
-    renderAndWrite(targetFrames_, true);
+    const std::optional<std::int64_t> queued = queuedFramesLocked();
+    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    if (!queued) {
+        // No answer: the fresh mix follows what is queued; only its start is late.
+        answerRequestLocked();
+        return;
+    }
+    renderAndWrite(std::max(targetFrames_, *queued), *queued);
     // A request still open after it is answered now; the next comes only after the server plays more.
     answerRequestLocked();
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -20,8 +22,8 @@ namespace tarvika {
 
 // How much audio the sound server keeps queued, and how much it asks for at a time.
 struct PulseLatency {
-    std::chrono::microseconds target{30000};
-    std::chrono::microseconds request{10000};
+    std::chrono::microseconds target{60000};
+    std::chrono::microseconds request{20000};
 };
 
 // Plays a loopback device's mix through a low-latency stream of the PulseAudio sound server (also
@@ -54,6 +56,12 @@ public:
     std::uint64_t underflows() const override { return underflows_.load(); }
     // Times the stream stopped asking for audio or was lost, and was set going again.
     std::uint64_t recoveries() const { return recoveries_.load(); }
+    // The thread that renders the mix and feeds the server, and whether it runs in the real-time
+    // round (the output asks for that itself; where only the desktop's RealtimeKit may grant it,
+    // the caller asks there).
+    pid_t renderThread() const { return renderThread_.load(); }
+    bool realtime() const;
+    static constexpr int kRealtimePriority = 5;
 
     // Tests: the server stops playing the stream (it is corked behind this object's back), as a
     // stream does that has stopped asking for audio.
@@ -74,7 +82,9 @@ private:
     void recover(bool reconnect, std::chrono::steady_clock::duration sinceProgress);
     void setRunning(bool running);
     // The rest run with the mainloop's lock held.
-    void renderAndWrite(std::int64_t frames, bool fromReadPosition);
+    // Writes `frames` of the mix, starting `backFrames` before the end of what is queued.
+    void renderAndWrite(std::int64_t frames, std::int64_t backFrames);
+    std::optional<std::int64_t> queuedFramesLocked();
     void replaceQueuedLocked();
     void answerRequestLocked();
     bool queuedIsSilentLocked() const;
@@ -89,6 +99,9 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* deadline_ = nullptr;
     bool timedOut_ = false;
+    bool timingDone_ = false;
+    // A server that does not say how much it holds within this is not waited for any longer.
+    static constexpr std::uint64_t kTimingWaitUs = 20000;
     std::chrono::steady_clock::time_point nextReconnect_{};
     bool paused_ = false;
 
@@ -99,6 +112,7 @@ private:
     std::atomic<std::uint64_t> recoveries_{0};
     std::atomic<std::uint64_t> progress_{0};  // audio written to the stream, any way
     std::atomic<bool> lost_{false};             // the stream or its connection failed
+    std::atomic<pid_t> renderThread_{0};
 
     // The watch thread sleeps while the output is paused. Taken after the mainloop's lock.
     std::mutex watchMutex_;

@@ -33,6 +33,11 @@ public:
     static constexpr std::uint16_t kMaxPitch = 99;
     static constexpr std::uint32_t kMaxVolume = 0xFFFF;
 
+    // Loads espeak-ng once per process. Its first initialisation opens and closes a stream of its
+    // own at the sound server, which can leave the server's sink unsettled for a while; done before
+    // the program's own stream is connected, that stream never sees it.
+    static void prepareLibrary() { initializeOnce(); }
+
     // `device` must outlive the engine; with nullptr the engine is unavailable.
     EspeakEngine(Host& host, AudioDevice* device);
     ~EspeakEngine() override;

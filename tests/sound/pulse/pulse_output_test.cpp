@@ -10,10 +10,12 @@
 #include <AL/al.h>
 #include <pulse/pulseaudio.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,16 @@ TEST(PulseOutputFallback, WithoutAServerTheProgramPlaysThroughOpenAlsOwnOutput)
     waves.find("snd13").play(false, host);
     waves.find("snd13").stop();
     waves.clear();
+}
+
+constexpr int kCapSysNice = 23;
+
+bool hasCapability(int bit)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("CapEff:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> bit) & 1;
+    return false;
 }
 
 // On the sound server of the test session (the test script starts one with a null sink).
@@ -97,6 +109,23 @@ TEST_F(PulseOutputTest, ToneIsHeardAtTheSinkAndStopsThere)
     const double quietFrom = bench::MonitorRecorder::nowMs() - 200;
     EXPECT_GE(monitor->lastLoudAfter(start), stopped - 100) << "the tone stopped too early";
     EXPECT_LT(monitor->lastLoudAfter(quietFrom), 0) << "the tone goes on after its stop";
+}
+
+// A busy machine must not keep the stream from being fed: where the system lets this process take
+// the real-time round (as root, or with RLIMIT_RTPRIO), the feeding thread runs in it.
+TEST_F(PulseOutputTest, TheFeedingThreadTakesTheRealTimeRoundWhereAllowed)
+{
+    auto& output = dynamic_cast<PulseOutput&>(*device->output());
+    const pid_t thread = output.renderThread();
+    ASSERT_NE(thread, 0);
+    std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    EXPECT_EQ(name, "tarvika-pulse");
+    rlimit rtprio{};
+    getrlimit(RLIMIT_RTPRIO, &rtprio);
+    const bool allowed = hasCapability(kCapSysNice) || rtprio.rlim_cur >= PulseOutput::kRealtimePriority;
+    EXPECT_EQ(output.realtime(), allowed);
 }
 
 TEST_F(PulseOutputTest, RestsWhenIdleAndPlaysAgainAfterwards)
