@@ -20,7 +20,9 @@ struct pa_time_event;
 
 namespace tarvika {
 
-// How much audio the sound server keeps queued, and how much it asks for at a time.
+// How much audio the sound server keeps queued, and how much it asks for at a time. The 40 ms left
+// when it asks ride out the scheduling stalls of a busy (or virtual) machine; what the user does
+// is not held up by the queue, since a cut and a sound started on silence replace what it holds.
 struct PulseLatency {
     std::chrono::microseconds target{60000};
     std::chrono::microseconds request{20000};
