@@ -18,6 +18,7 @@
 #include "support/private_pulse.h"
 
 #include "support/clocks.h"
+#include "support/device_sounds_rig.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -41,9 +42,9 @@ using bench::wallSeconds;
 
 // Windows-1250: Slovak sentences, a few seconds of speech.
 const char* const kTexts[] = {
-    "Toto je dlh\xFD text, ktor\xFD bude hovoren\xFD a\xBE do konca, bez preru\x9Aenia.",
+    "Toto je dlh\xFD text, ktor\xFD bude hovoren\xFD a\xBE do konca, bez preru\x9A" "enia.",
     "Hra sa za\xE8\xEDna. Stla\xE8 kl\xE1vesu a vyber si \xFArove\xF2.",
-    "Hotovo. S\xFAbor bol ulo\xBEen\xFD.",
+    "Hotovo. S\xFA" "bor bol ulo\xBE" "en\xFD.",
 };
 
 class SpeechDone final : public TtsNotifySink {
@@ -75,8 +76,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t child = fork();
             if (child == 0) {
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
+                for (;;) asm volatile("" ::: "memory");
             }
             if (child > 0) children_.push_back(child);
         }
@@ -124,15 +124,11 @@ int main(int argc, char** argv)
     }
     SpeechDone done;
     engine.registerSink(&done);
-    OpenAlSoundPort port(*device);
-    WaveList waves;
-    waves.load(defaultSoundBank(), &port);
-    QTimer timer;
-    QtToneTimer toneTimer;
-    toneTimer.attach(&timer);
-    SoundState soundState;
+    bench::DeviceSoundsRig rig(*device, host);
+    WaveList& waves = rig.waves;
+    SoundState& soundState = rig.state;
     soundState.tarvikasounds = true;
-    DeviceSounds sounds(soundState, waves, toneTimer, host);
+    DeviceSounds& sounds = rig.sounds;
 
     Tally speech, draw;
     const std::uint64_t underflowsAtStart = output.underflows();

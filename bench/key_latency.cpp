@@ -26,6 +26,8 @@
 #include "monitor_recorder.h"
 #include "support/private_pulse.h"
 
+#include "support/device_sounds_rig.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -162,14 +164,9 @@ Figures measure(AudioDevice& device, Observer& observer, QtHost& host, int trial
     binding.selectvoice();
     Speech speech(speechState, host, binding);
 
-    OpenAlSoundPort port(device);
-    WaveList waves;
-    waves.load(defaultSoundBank(), &port);
-    QTimer timer;
-    QtToneTimer toneTimer;
-    toneTimer.attach(&timer);
-    SoundState soundState;
-    DeviceSounds sounds(soundState, waves, toneTimer, host);
+    bench::DeviceSoundsRig rig(device, host);
+    WaveList& waves = rig.waves;
+    DeviceSounds& sounds = rig.sounds;
 
     RuntimeState runtime;
     InputState input;

@@ -19,6 +19,7 @@
 #include "speech/speech.h"
 
 #include "support/clocks.h"
+#include "support/device_sounds_rig.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -68,14 +69,10 @@ int main(int argc, char** argv)
     if (engine.available()) binding.selectvoice();
     Speech speech(speechState, host, binding);
 
-    OpenAlSoundPort port(*device);
-    WaveList waves;
-    waves.load(defaultSoundBank(), &port);
-    QTimer timer;
-    QtToneTimer toneTimer;
-    toneTimer.attach(&timer);
-    SoundState soundState;
-    DeviceSounds sounds(soundState, waves, toneTimer, host);
+    bench::DeviceSoundsRig rig(*device, host);
+    WaveList& waves = rig.waves;
+    SoundState& soundState = rig.state;
+    DeviceSounds& sounds = rig.sounds;
     RuntimeState runtimeState;
     Runtime runtime(runtimeState, soundState, speech, host);
     NoDialog dialog;

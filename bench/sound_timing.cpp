@@ -9,6 +9,8 @@
 #include "sound/output/openal_sound_port.h"
 #include "soundbank/default_bank.h"
 
+#include "support/device_sounds_rig.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -65,15 +67,10 @@ int main(int argc, char* argv[])
         for (std::size_t i = 0; i < period.size(); i += 2) recording.left.push_back(period[i]);
     });
 
-    OpenAlSoundPort port(*device);
-    WaveList waves;
-    waves.load(defaultSoundBank(), &port);
-    QTimer timer;
-    QtToneTimer toneTimer;
-    toneTimer.attach(&timer);
     QtHost host;
-    SoundState state;
-    DeviceSounds sounds(state, waves, toneTimer, host);
+    bench::DeviceSoundsRig rig(*device, host);
+    WaveList& waves = rig.waves;
+    DeviceSounds& sounds = rig.sounds;
 
     Sequence draw{"draw sound (8 x 13 tones x 15 ms)", {}, 15, 3};
     for (int run = 0; run < 8; ++run)
