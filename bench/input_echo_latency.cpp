@@ -12,7 +12,7 @@
 #include "host/qt_host.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/tform2.h"
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 #include "sound/output/audio_output.h"
 #include "speech/espeak/espeak_engine.h"
 

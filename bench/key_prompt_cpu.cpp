@@ -10,7 +10,7 @@
 #include "program/runtime_machine.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 #include "sound/output/audio_output.h"
 #include "sound/output/openal_sound_port.h"
 #include "sound/wave_list.h"

@@ -7,10 +7,10 @@
 // Usage: output_latency [trials]   (default 20)
 
 #include "host/qt_host.h"
-#include "sound/openal/audio_device.h"
-#include "sound/openal/paced_renderer.h"
+#include "audio/openal/audio_device.h"
+#include "audio/openal/paced_renderer.h"
 #include "sound/output/openal_sound_port.h"
-#include "sound/pulse/pulse_output.h"
+#include "audio/pulse/pulse_output.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
 #include "speech/espeak/espeak_engine.h"

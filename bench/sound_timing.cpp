@@ -4,8 +4,8 @@
 #include "app/qt_tone_timer.h"
 #include "host/qt_host.h"
 #include "sound/device_sounds.h"
-#include "sound/openal/audio_device.h"
-#include "sound/openal/paced_renderer.h"
+#include "audio/openal/audio_device.h"
+#include "audio/openal/paced_renderer.h"
 #include "sound/output/openal_sound_port.h"
 #include "soundbank/default_bank.h"
 

@@ -13,8 +13,8 @@
 
 #include "host/qt_host.h"
 #include "support/period_listener.h"
-#include "sound/openal/audio_device.h"
-#include "sound/openal/paced_renderer.h"
+#include "audio/openal/audio_device.h"
+#include "audio/openal/paced_renderer.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"
 #include "speech/speechd/speechd_voice.h"

@@ -6,7 +6,7 @@
 #include "app/qt_tone_timer.h"
 #include "host/host.h"
 #include "sound/device_sounds.h"
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 #include "sound/output/openal_sound_port.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"

@@ -2,7 +2,7 @@
 
 #include "program/runtime_machine.h"
 #include "sound/output/audio_output.h"
-#include "sound/rtkit/audio_priority.h"
+#include "audio/rtkit/audio_priority.h"
 
 #include <QCoreApplication>
 

@@ -11,7 +11,7 @@
 #include "input/data_entry/program_end.h"
 #include "input/tform2.h"
 #include "review/tform6.h"
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 #include "sound/output/openal_sound_port.h"
 #include "sound/tform5.h"
 #include "speech/espeak/espeak_engine.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/echo/key_echo.h"
 #include "input/input_state.h"
@@ -44,7 +44,7 @@ struct Core {
     DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};
     VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host}};
     SoundsDialog soundsDialog{
-        {speechState, sound, input, deviceSounds, engine, voiceDialog, settings, app.languagebase, host}};
+        {speechState, sound, input.braillemode, deviceSounds, engine, voiceDialog, settings, app.languagebase, host}};
 };
 
 }  // namespace tarvika

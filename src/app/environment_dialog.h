@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "app/messages/resource_localizer.h"
-#include "app/settings/settings.h"
+#include "messages/resource_localizer.h"
+#include "settings/settings.h"
 #include "host/host.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/main_frame.h"
 
-#include "app/messages/resource_localizer.h"
+#include "messages/resource_localizer.h"
 #include "app/window_caption.h"
 #include "runtime/io_error.h"
 #include "sound/bank/sound_bank_file.h"
@@ -223,7 +223,10 @@ void MainFrame::braillekeyboarditemClick()
         showMenu();
     }
     core_.input.braillemode = item.checked;
-    core_.settings.savegeneralsettings(core_.speechState, core_.sound, core_.input);
+    core_.settings.savegeneralsettings({.voiceallowed = core_.speechState.voiceallowed,
+                                        .tarvikasounds = core_.sound.tarvikasounds,
+                                        .sndvolume = core_.sound.sndvolume,
+                                        .braillekeys = core_.input.braillemode});
 }
 
 }  // namespace tarvika

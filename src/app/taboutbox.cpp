@@ -1,6 +1,7 @@
 #include "app/taboutbox.h"
 
-#include "app/qt_text.h"
+#include "host/qt_text.h"
+#include "messages/resource_localizer.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -8,6 +9,12 @@
 #include <QStyle>
 
 namespace tarvika {
+
+namespace {
+
+QString messageText(int base, int number) { return toQt(TResourceLocalizer::GetString(base, number)); }
+
+}  // namespace
 
 TAboutbox::TAboutbox(int languagebase, QWidget* parent) : QDialog(parent)
 {

@@ -1,6 +1,6 @@
 #include "app/tform1.h"
 
-#include "app/qt_text.h"
+#include "host/qt_text.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

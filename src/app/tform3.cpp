@@ -1,6 +1,6 @@
 #include "app/tform3.h"
 
-#include "app/qt_text.h"
+#include "host/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QRadioButton>

@@ -1,6 +1,6 @@
 #include "input/basic_input.h"
 
-#include "app/messages/resource_localizer.h"
+#include "messages/resource_localizer.h"
 
 namespace tarvika {
 

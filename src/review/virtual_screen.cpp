@@ -1,6 +1,6 @@
 #include "review/virtual_screen.h"
 
-#include "app/messages/resource_localizer.h"
+#include "messages/resource_localizer.h"
 #include "input/data_entry/word_at.h"
 #include "input/keys/virtual_keys.h"
 

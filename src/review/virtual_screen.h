@@ -3,7 +3,7 @@
 #include "input/char_speaker.h"
 #include "input/keys/key_event.h"
 #include "review/review_window.h"
-#include "review/screen_review.h"
+#include "input/screen_review.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "speech/speech.h"

@@ -1,6 +1,6 @@
 #include "sound/sounds_dialog.h"
 
-#include "app/messages/resource_localizer.h"
+#include "messages/resource_localizer.h"
 
 namespace tarvika {
 
@@ -63,7 +63,10 @@ void SoundsDialog::soundssubmenuClick(ModalWindow& window, VoiceCommandItem& voi
     s_.speech.voiceallowed = voicecheckbox_;
     voiceCommand.enableVoiceCommand(s_.speech.voiceallowed);
     s_.sound.tarvikasounds = tarvikasoundschk_;
-    s_.settings.savegeneralsettings(s_.speech, s_.sound, s_.input);
+    s_.settings.savegeneralsettings({.voiceallowed = s_.speech.voiceallowed,
+                                     .tarvikasounds = s_.sound.tarvikasounds,
+                                     .sndvolume = s_.sound.sndvolume,
+                                     .braillekeys = s_.braillemode});
 }
 
 }  // namespace tarvika

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "common/track_bar.h"
 #include "host/host.h"
 #include "host/modal_window.h"
-#include "input/input_state.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
 #include "speech/voice_dialog.h"
@@ -24,7 +23,7 @@ public:
 struct SoundsDialogServices {
     SpeechState& speech;
     SoundState& sound;
-    const InputState& input;
+    const bool& braillemode;
     DeviceSounds& sounds;
     EngineBinding& engine;
     VoiceDialog& voice;

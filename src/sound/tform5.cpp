@@ -1,6 +1,6 @@
 #include "sound/tform5.h"
 
-#include "app/qt_text.h"
+#include "host/qt_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "speech/tform4.h"
 
-#include "app/qt_text.h"
+#include "host/qt_text.h"
 
 #include <QGridLayout>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "speech/voice_dialog.h"
 
-#include "app/messages/resource_localizer.h"
+#include "messages/resource_localizer.h"
 #include "common/ascii.h"
 
 #include <exception>

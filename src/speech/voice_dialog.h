@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/settings.h"
+#include "settings/settings.h"
 #include "common/track_bar.h"
 #include "host/host.h"
 #include "host/modal_window.h"

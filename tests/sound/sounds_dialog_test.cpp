@@ -46,7 +46,7 @@ struct SoundsDialogFixture : ::testing::Test {
     test::SimToneTimer timer{host};
     SpeechState speechState;
     SoundState sound;
-    InputState input;
+    bool braillemode = false;
     WaveList waves;
     DeviceSounds sounds{sound, waves, timer, host};
     test::FakeEngine engine{host, {"Slovak", "Czech"}};
@@ -55,7 +55,7 @@ struct SoundsDialogFixture : ::testing::Test {
     Settings settings{folder.file("t.ini")};
     int languagebase = 2000;
     VoiceDialog voice{{speechState, binding, speech, settings, languagebase, host}};
-    SoundsDialog dialog{{speechState, sound, input, sounds, binding, voice, settings, languagebase, host}};
+    SoundsDialog dialog{{speechState, sound, braillemode, sounds, binding, voice, settings, languagebase, host}};
     Window window;
     VoiceItem voiceItem;
 };

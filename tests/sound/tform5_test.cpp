@@ -24,7 +24,7 @@ struct Session : test::DialogWorld {
     QTemporaryDir folder;
     Settings settings{folder.filePath("t.ini").toStdString()};
     VoiceDialog voice{{speechState, binding, speech, settings, languagebase, host}};
-    SoundsDialog model{{speechState, soundState, input, sounds, binding, voice, settings, languagebase, host}};
+    SoundsDialog model{{speechState, soundState, input.braillemode, sounds, binding, voice, settings, languagebase, host}};
     TForm5 dialog{model};
     VoiceItem voiceItem;
 

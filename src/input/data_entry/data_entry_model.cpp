@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/messages/resource_localizer.h"
+#include "messages/resource_localizer.h"
 #include "input/braille/braille_chord.h"
 #include "input/braille/braille_table.h"
 #include "input/data_entry/word_at.h"

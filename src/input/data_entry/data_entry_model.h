@@ -6,7 +6,7 @@
 #include "input/input_state.h"
 #include "input/keys/key_event.h"
 #include "input/keys/key_state_table.h"
-#include "review/screen_review.h"
+#include "input/screen_review.h"
 #include "sound/device_sounds.h"
 #include "speech/speech.h"
 

@@ -1,6 +1,6 @@
 #include "sound/output/audio_output.h"
 
-#include "sound/pulse/pulse_output.h"
+#include "audio/pulse/pulse_output.h"
 
 #include <stdexcept>
 

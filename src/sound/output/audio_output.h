@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "sound/output/openal_sound_port.h"
 
 #include "sound/bank/riff_wave.h"
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 
 #include <AL/al.h>
 

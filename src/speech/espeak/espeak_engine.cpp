@@ -1,7 +1,7 @@
 #include "speech/espeak/espeak_engine.h"
 
 #include "host/host.h"
-#include "sound/openal/pcm_stream.h"
+#include "audio/openal/pcm_stream.h"
 #include "speech/espeak/control_tag.h"
 #include "text/cp1250.h"
 

@@ -1,5 +1,5 @@
 #include "host/sim_host.h"
-#include "sound/openal/audio_device.h"
+#include "audio/openal/audio_device.h"
 #include "sound/output/openal_sound_port.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"

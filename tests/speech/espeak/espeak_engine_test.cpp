@@ -1,8 +1,8 @@
 #include "speech/espeak/espeak_engine.h"
 
-#include "sound/openal/audio_device.h"
-#include "sound/openal/paced_renderer.h"
-#include "sound/openal/recording.h"
+#include "audio/openal/audio_device.h"
+#include "audio/openal/paced_renderer.h"
+#include "audio/openal/recording.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>

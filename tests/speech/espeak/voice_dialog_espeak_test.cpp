@@ -2,8 +2,8 @@
 #include "speech/espeak/espeak_engine.h"
 #include "speech/voice_dialog.h"
 
-#include "sound/openal/audio_device.h"
-#include "sound/openal/paced_renderer.h"
+#include "audio/openal/audio_device.h"
+#include "audio/openal/paced_renderer.h"
 #include "temp_folder.h"
 #include "test_host.h"
 

@@ -1,0 +1,213 @@
+#include "messages/resource_localizer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "text/cp1250.h"
+
+namespace tarvika {
+
+namespace {
+
+static_assert(sizeof("č") == 3, "this file must be compiled as UTF-8 with a UTF-8 execution character set");
+
+struct Message {
+    long long id;
+    std::string_view text;  // UTF-8
+};
+
+// Sorted by id; "&" marks the accelerator letter.
+constexpr Message kMessages[] = {
+    // Czech
+    {1000, "Čeština"},
+    {1001, "Překladač Tarvika Basicu"},
+    {1002, "&Program"},
+    {1003, "&Spustit"},
+    {1004, "Na&stavení"},
+    {1005, "Prostř&edí"},
+    {1006, "Provedené změny se projeví až poté, co znovu spustíte program."},
+    {1007, "&Ok"},
+    {1008, "Zrušit"},
+    {1009, "&jazyk"},
+    {1010, "Nastavení prostředí"},
+    {1011, "Nastavení hlasu"},
+    {1012, "&Hlasy"},
+    {1013, "&Výška"},
+    {1014, "&Rychlost"},
+    {1015, "Hla&sitost"},
+    {1016, "Zvolit hl&as"},
+    {1017, "Za&vřít"},
+    {1018, "Používání hlasu není povoleno. Povolit jej můžete v menu Nastavení/Zvuky."},
+    {1019, "Hlas vybrán."},
+    {1020, "&Zvuky"},
+    {1021, "Nastavení zvuků"},
+    {1022, "Povolit &hlas"},
+    {1023, "Vlož data"},
+    {1024, "czech"},
+    {1025, "hotovo"},
+    {1026, "Obrazovka"},
+    {1027, "Používat hlas SA&PI5"},
+    {1028, "H&lasitost zvuků"},
+    {1029, "prázdný řádek"},
+    {1030, "konec obrazovky"},
+    {1031, "řádek"},
+    {1032, "sloupec"},
+    {1033, "Kon&ec"},
+    {1034, "Ná&pověda"},
+    {1035, "O progr&amu"},
+    {1036, "O programu"},
+    {1037, "verze"},
+    {1038, "&Hlas"},
+    {1039, "Zvuky &Tarviky"},
+    {1040, "Nelze povolit hlas. Žádné hlasy nejsou k dispozici."},
+    {1041, "Obrazovka je plná."},
+    {1042, "Nelze nalézt soubor"},
+    {1043, "Nelze nalézt hlas uvedený v ini souboru:"},
+    {1044, "Prosím přepiš"},
+    {1045, "U&končit program"},
+    {1046, "&Braillská klávesnice"},
+
+    // English
+    {2000, "English"},
+    {2001, "Tarvika Basic Interpreter"},
+    {2002, "&Program"},
+    {2003, "&Start"},
+    {2004, "&Settings"},
+    {2005, "&Environment"},
+    {2006, "Your changes will be applied after you restart the program."},
+    {2007, "&OK"},
+    {2008, "Cancel"},
+    {2009, "&Language"},
+    {2010, "environment settings"},
+    {2011, "Voice settings"},
+    {2012, "&Voices"},
+    {2013, "&Pitch"},
+    {2014, "&Speed"},
+    {2015, "Vo&lume"},
+    {2016, "&Choose voice"},
+    {2017, "&Close"},
+    {2018, "The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"},
+    {2019, "Voice selected."},
+    {2020, "&Sounds"},
+    {2021, "Sounds settings"},
+    {2022, "Use the &voice"},
+    {2023, "Enter data"},
+    {2024, "english"},
+    {2025, "ready"},
+    {2026, "Screen"},
+    {2027, "Use SA&PI5 voice"},
+    {2028, "Sound vo&lume"},
+    {2029, "empty line"},
+    {2030, "end of screen"},
+    {2031, "line"},
+    {2032, "column"},
+    {2033, "&Exit"},
+    {2034, "Hel&p"},
+    {2035, "&About"},
+    {2036, "About"},
+    {2037, "version"},
+    {2038, "&Voice"},
+    {2039, "&Tarvika sounds"},
+    {2040, "Can't allow voice, no voices are available"},
+    {2041, "The screen is full."},
+    {2042, "Can't find the file"},
+    {2043, "Can't find the voice specified in the ini file:"},
+    {2044, "Please retype"},
+    {2045, "E&xit program"},
+    {2046, "&Braille keyboard"},
+
+    // Slovak
+    {3000, "Slovenčina"},
+    {3001, "Prekladač Tarvika Basicu"},
+    {3002, "&Program"},
+    {3003, "&Spustiť"},
+    {3004, "Na&stavenia"},
+    {3005, "Prostr&edie"},
+    {3006, "Vykonané zmeny sa prejavia až po najbližšom spustení programu."},
+    {3007, "&Ok"},
+    {3008, "Zrušiť"},
+    {3009, "&jazyk"},
+    {3010, "Nastavenie prostredia"},
+    {3011, "Nastavenie hlasu"},
+    {3012, "&Hlasy"},
+    {3013, "&Výška"},
+    {3014, "&Rýchlosť"},
+    {3015, "Hla&sitosť"},
+    {3016, "Zvoliť hl&as"},
+    {3017, "Za&vrieť"},
+    {3018, "Používanie hlasu nie je povolené. Povoliť ho môžete v menu Nastavenia/Zvuky."},
+    {3019, "Hlas vybratý."},
+    {3020, "&Zvuky"},
+    {3021, "Nastavenie zvukov"},
+    {3022, "Povoliť &hlas"},
+    {3023, "Vlož data"},
+    {3024, "slovak"},
+    {3025, "hotovo"},
+    {3026, "Obrazovka"},
+    {3027, "Používať hlas SA&PI5"},
+    {3028, "H&lasitosť zvukov"},
+    {3029, "prázdny riadok"},
+    {3030, "koniec obrazovky"},
+    {3031, "riadok"},
+    {3032, "stĺpec"},
+    {3033, "Koni&ec"},
+    {3034, "&Pomoc"},
+    {3035, "O progr&ame"},
+    {3036, "O programe"},
+    {3037, "verzia"},
+    {3038, "&Hlas"},
+    {3039, "Zvuky &Tarviky"},
+    {3040, "Nie je možné povoliť hlas. Žiadne hlasy nie sú k dispozícii."},
+    {3041, "Obrazovka je plná."},
+    {3042, "Nie je možné nájsť súbor"},
+    {3043, "Nie je možné nájsť hlas, uvedený v ini súbore:"},
+    {3044, "Prosím prepíš"},
+    {3045, "U&končiť program"},
+    {3046, "&Braillská klávesnica"},
+};
+
+constexpr bool idsAscending() {
+    return std::adjacent_find(std::begin(kMessages), std::end(kMessages),
+                              [](const Message& a, const Message& b) { return a.id >= b.id; }) == std::end(kMessages);
+}
+static_assert(idsAscending(), "message ids must be unique and ascending");
+
+constexpr std::size_t kMaxChars = 255;
+
+constexpr bool withinLength() {
+    for (const Message& m : kMessages) {
+        // Every character has one Windows-1250 byte, so count the UTF-8 lead bytes.
+        std::size_t chars = 0;
+        for (const char c : m.text) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+        }
+        if (chars > kMaxChars) return false;
+    }
+    return true;
+}
+static_assert(withinLength(), "a message is longer than 255 characters");
+
+const Message* find(long long id) {
+    const auto it = std::lower_bound(std::begin(kMessages), std::end(kMessages), id,
+                                     [](const Message& m, long long i) { return m.id < i; });
+    return it != std::end(kMessages) && it->id == id ? it : nullptr;
+}
+
+}  // namespace
+
+std::vector<TResourceLocalizer::Language> TResourceLocalizer::ListLanguages() {
+    std::vector<Language> languages;
+    for (int base = 1000;; base += 1000) {
+        const Message* name = find(base);
+        if (name == nullptr) break;
+        languages.push_back({utf8ToCp1250(name->text), base});
+    }
+    return languages;
+}
+
+std::string TResourceLocalizer::GetString(int base, int number) {
+    const Message* m = find(static_cast<long long>(base) + number);
+    return m != nullptr ? utf8ToCp1250(m->text) : std::string();
+}
+
+}  // namespace tarvika
