@@ -24,6 +24,9 @@ public:
     virtual void waitForEvents() = 0;
     // As waitForEvents, but wake after `ms` milliseconds at the latest.
     virtual void waitForEventsFor(int ms) = 0;
+    // As waitForEventsFor, but user input (keys, mouse) stays queued, in its order, for a later
+    // wait; timers, posted notices and the accessibility bus are still served.
+    virtual void waitForNonInputEventsFor(int ms) = 0;
     // Thread-safe: run fn on the core's thread from within event processing.
     virtual void post(std::function<void()> fn) = 0;
     // Block for a while without handling events.

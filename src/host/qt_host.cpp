@@ -2,6 +2,7 @@
 
 #include "host/qt_text.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLocale>
@@ -27,10 +28,12 @@ void QtHost::waitForEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void QtHost::waitForEventsFor(int ms)
+namespace {
+
+void waitFor(int ms, QEventLoop::ProcessEventsFlags flags)
 {
     if (ms <= 0) {
-        processEvents();
+        QCoreApplication::processEvents(flags);
         return;
     }
     // The timer's event wakes the loop if nothing else does first; it dies with this call.
@@ -38,7 +41,23 @@ void QtHost::waitForEventsFor(int ms)
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     wake.start(ms);
-    waitForEvents();
+    QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
+
+void QtHost::waitForEventsFor(int ms)
+{
+    waitFor(ms, QEventLoop::AllEvents);
+}
+
+void QtHost::waitForNonInputEventsFor(int ms)
+{
+    waitFor(ms, QEventLoop::ExcludeUserInputEvents);
+    // Qt's xcb event source holds back the input it skipped until the event dispatcher is woken
+    // again, which only new X events or posted events do: without this wake, keys that arrived
+    // during the wait would lie unhandled until the user pressed another one.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
 void QtHost::post(std::function<void()> fn)

@@ -12,6 +12,7 @@ public:
     void processEvents() override;
     void waitForEvents() override;
     void waitForEventsFor(int ms) override;
+    void waitForNonInputEventsFor(int ms) override;
     void post(std::function<void()> fn) override;
     void sleepMs(int ms) override;
 

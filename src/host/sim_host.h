@@ -20,6 +20,8 @@ public:
     void waitForEvents() override;
     // Jumps to the next event or by `ms`, whichever comes first.
     void waitForEventsFor(int ms) override;
+    // Every simulated event may be input, so none is served: the clock moves on by `ms`.
+    void waitForNonInputEventsFor(int ms) override { sleepMs(ms); }
     void post(std::function<void()> fn) override;
     void sleepMs(int ms) override;
 

@@ -78,7 +78,7 @@ void WaveListItem::play(bool wait, Host& host)
     if (!wait) return;
     const std::int64_t length = copy->lengthMs();
     const std::int64_t endBy = length >= 0 ? host.monotonicMs() + length + kWaitMarginMs : INT64_MAX;
-    while (copy->playing() && host.monotonicMs() < endBy) host.sleepMs(kWaitPollMs);
+    while (copy->playing() && host.monotonicMs() < endBy) host.waitForNonInputEventsFor(kWaitPollMs);
 }
 
 void WaveListItem::stop()

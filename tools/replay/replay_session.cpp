@@ -30,6 +30,7 @@ public:
     void processEvents() override { sim_.processEvents(); }
     void waitForEvents() override { sim_.waitForEvents(); }
     void waitForEventsFor(int ms) override { sim_.waitForEventsFor(ms); }
+    void waitForNonInputEventsFor(int ms) override { sim_.waitForNonInputEventsFor(ms); }
     void post(std::function<void()> fn) override { sim_.post(std::move(fn)); }
     void sleepMs(int ms) override
     {

@@ -47,6 +47,9 @@ public:
         processEvents();
     }
 
+    // Its events are engine notices, none of them input.
+    void waitForNonInputEventsFor(int ms) override { waitForEventsFor(ms); }
+
     void post(std::function<void()> fn) override
     {
         {
