@@ -5,6 +5,7 @@
 #include "audio/rtkit/audio_priority.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -14,6 +15,13 @@ namespace tarvika {
 Application::Application()
     : core_(host_, toneTimer_, settingsPathFor(QCoreApplication::applicationFilePath().toStdString()))
 {
+    if (const char* path = std::getenv("TARVIKA_SPEECH_LOG")) {
+        speechLog_ = std::make_unique<SpeechLog>(path);
+        core_.speechState.log = speechLog_.get();
+    }
+    host_.messageBoxes().setListener(&messageBoxVoice_);
+    // The desktop's answer arrives while the windows are made.
+    readerWatch_.start();
 }
 
 Application::~Application()
@@ -27,6 +35,8 @@ Application::~Application()
     form2_.reset();
     form1_.reset();
     releaseSound();
+    host_.messageBoxes().setListener(nullptr);
+    core_.speechState.log = nullptr;
 }
 
 void Application::setupSpeechEngine()
@@ -147,7 +157,7 @@ bool Application::createWindows()
     toneTimer_.attach(form1_->Timer());
     if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
     form2_ = std::make_unique<TForm2>(core_.dataEntry, *this, form1_.get());
-    form3_ = std::make_unique<TForm3>(core_.app, core_.settings, form1_.get());
+    form3_ = std::make_unique<TForm3>(core_.app, core_.settings, core_.reader, core_.announcer, form1_.get());
     core_.voiceDialog.attach(this, this);
     form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());
     if (!core_.voiceDialog.systemVoiceConnected()) form1_->frame().systemVoiceUnavailable();
@@ -155,6 +165,18 @@ bool Application::createWindows()
     form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
     return true;
+}
+
+void Application::mainWindowShown()
+{
+    host_.messageBoxes().setMainWindow(form1_.get());
+    // From the event loop, once the window is mapped and the desktop has answered.
+    QTimer::singleShot(0, form1_.get(), [this] {
+        readerWatch_.whenKnown([this] {
+            host_.messageBoxes().showHeld();
+            core_.announcer.announce({form1_->frame().caption()});
+        });
+    });
 }
 
 }  // namespace tarvika

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "host/screen_reader.h"
 #include "settings/settings.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/echo/key_echo.h"
@@ -12,6 +13,7 @@
 #include "sound/sounds_dialog.h"
 #include "sound/wave_list.h"
 #include "speech/engine_binding.h"
+#include "speech/announcer.h"
 #include "speech/speech.h"
 #include "speech/voice_dialog.h"
 
@@ -29,6 +31,7 @@ struct Core {
 
     Host& host;
     AppState app;
+    ScreenReader reader;
     Settings settings;
     InputState input;
     RuntimeState runtimeState;
@@ -40,11 +43,12 @@ struct Core {
     WaveList waves;
     DeviceSounds deviceSounds;
     KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
-    VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase}};
-    DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};
-    VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host}};
-    SoundsDialog soundsDialog{
-        {speechState, sound, input.braillemode, deviceSounds, engine, voiceDialog, settings, app.languagebase, host}};
+    VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase, reader}};
+    DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase, reader}};
+    VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host, reader}};
+    SpeechAnnouncer announcer{speech, reader, voiceDialog};
+    SoundsDialog soundsDialog{{speechState, sound, input.braillemode, deviceSounds, engine, voiceDialog, settings,
+                               app.languagebase, host, announcer}};
 };
 
 }  // namespace tarvika

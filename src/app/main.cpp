@@ -8,7 +8,11 @@ int main(int argc, char* argv[])
     QApplication qt(argc, argv);
     tarvika::useDetectableAutoRepeat();
     tarvika::Application application;
-    if (!application.createWindows()) return 0;
+    if (!application.createWindows()) {
+        application.showHeldMessages();
+        return 0;
+    }
     application.mainWindow().show();
+    application.mainWindowShown();
     return QApplication::exec();
 }

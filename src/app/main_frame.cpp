@@ -53,6 +53,7 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
 {
     StartupOutcome outcome;
     core_.app.languagebase = core_.settings.loadlanguage();
+    core_.reader.setMode(core_.settings.loadScreenReaderMode());
     outcome.caption = windowCaption(executablePath, message(1));
     caption_ = outcome.caption;
     runReportingErrors(core_.host, [&] {

@@ -1,19 +1,29 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/qt_held_input.h"
+#include "host/qt_message_boxes.h"
 
-#include <QObject>
+#include <memory>
+
+class QWidget;
 
 namespace tarvika {
 
-// The host on Qt's event loop: waits sleep in the loop until an event arrives.
+// The host on Qt's event loop: waits sleep in the loop until an event arrives. The waits that take
+// no input (sleeps included) still serve timers, posted notices, D-Bus and the accessibility bus,
+// so a screen reader that calls into the program is answered at once.
 class QtHost final : public Host {
 public:
+    QtHost();
+    ~QtHost() override;
+
     void processEvents() override;
     void waitForEvents() override;
     void waitForEventsFor(int ms) override;
     void waitForNonInputEventsFor(int ms) override;
     void post(std::function<void()> fn) override;
+    // Sleeps in the event loop; keys stay queued, in order, for the next wait that takes them.
     void sleepMs(int ms) override;
 
     LocalTime localTime() override;
@@ -23,6 +33,15 @@ public:
 
     void showError(const std::string& cp1250Text) override;
     void showMessage(const std::string& cp1250Text) override;
+
+    QtMessageBoxes& messageBoxes() { return boxes_; }
+
+private:
+    // Runs a wait that takes no input, and lets the input it held back go afterwards.
+    void withoutInput(const std::function<void()>& wait);
+
+    std::unique_ptr<HeldInput> heldInput_;
+    QtMessageBoxes boxes_;
 };
 
 }  // namespace tarvika

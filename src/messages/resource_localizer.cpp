@@ -66,6 +66,12 @@ constexpr Message kMessages[] = {
     {1044, "Prosím přepiš"},
     {1045, "U&končit program"},
     {1046, "&Braillská klávesnice"},
+    {1055, "Č&tečka obrazovky"},
+    {1056, "a&utomaticky, podle systému"},
+    {1057, "&vždy"},
+    {1058, "&nikdy"},
+    {1059, "zaškrtnuto"},
+    {1060, "nezaškrtnuto"},
 
     // English
     {2000, "English"},
@@ -115,6 +121,12 @@ constexpr Message kMessages[] = {
     {2044, "Please retype"},
     {2045, "E&xit program"},
     {2046, "&Braille keyboard"},
+    {2055, "Screen &reader"},
+    {2056, "A&utomatic, as the desktop says"},
+    {2057, "Al&ways"},
+    {2058, "Ne&ver"},
+    {2059, "checked"},
+    {2060, "not checked"},
 
     // Slovak
     {3000, "Slovenčina"},
@@ -164,6 +176,12 @@ constexpr Message kMessages[] = {
     {3044, "Prosím prepíš"},
     {3045, "U&končiť program"},
     {3046, "&Braillská klávesnica"},
+    {3055, "Čí&tačka obrazovky"},
+    {3056, "a&utomaticky, podľa systému"},
+    {3057, "&vždy"},
+    {3058, "&nikdy"},
+    {3059, "začiarknuté"},
+    {3060, "nezačiarknuté"},
 };
 
 constexpr bool idsAscending() {

@@ -22,13 +22,27 @@ SystemVoice& Speech::systemVoice()
     return *systemVoice_;
 }
 
+void Speech::toEngine(const std::string& text, bool announcement)
+{
+    logSpeech(state_, "say", text);
+    announcing_ = announcement;
+    engine_.submitText(text);
+}
+
+void Speech::toSystemVoice(const std::string& text, bool markup)
+{
+    logSpeech(state_, "say", text);
+    if (markup) systemVoice().speakMarkup(text);
+    else systemVoice().speak(text);
+}
+
 void Speech::speaktext(const std::string& text)
 {
     if (state_.usesapi5) {
         if (text.empty()) return;
         state_.sapi5speaking = true;
         try {
-            systemVoice().speak(text);
+            toSystemVoice(text, false);
         } catch (...) {
             state_.sapi5speaking = false;
             throw;
@@ -37,7 +51,7 @@ void Speech::speaktext(const std::string& text)
         return;
     }
     if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
-        engine_.submitText(text);
+        toEngine(text, false);
         waitWhile(host_, state_.sapi4speaking);
     }
 }
@@ -45,9 +59,19 @@ void Speech::speaktext(const std::string& text)
 void Speech::speakasync(const std::string& text)
 {
     if (state_.usesapi5) {
-        systemVoice().speak(text);
+        toSystemVoice(text, false);
     } else if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
-        engine_.submitText(text);
+        toEngine(text, false);
+    }
+}
+
+void Speech::announce(const std::string& text)
+{
+    if (text.empty()) return;
+    if (state_.usesapi5) {
+        toSystemVoice(text, false);
+    } else if (state_.voiceallowed && engine_.engineSelected()) {
+        toEngine(text, true);
     }
 }
 
@@ -55,9 +79,9 @@ void Speech::speakkeyname(const std::string& name)
 {
     if (name.empty()) return;
     if (state_.usesapi5) {
-        systemVoice().speakMarkup(name);
+        toSystemVoice(name, true);
     } else if (engine_.engineSelected()) {
-        engine_.submitText(name);
+        toEngine(name, false);
         waitWhile(host_, state_.sapi4speaking);
     }
 }
@@ -65,8 +89,10 @@ void Speech::speakkeyname(const std::string& name)
 void Speech::stopspeech()
 {
     if (state_.usesapi5) {
+        logSpeech(state_, "stop");
         systemVoice().purge();
-    } else if (state_.engineready && state_.sapi4speaking) {
+    } else if ((state_.engineready || announcing_) && state_.sapi4speaking) {
+        logSpeech(state_, "stop");
         engine_.resetAudio();
     }
 }

@@ -13,8 +13,16 @@ namespace tarvika {
 class Voice5Events final : public SystemVoiceListener {
 public:
     explicit Voice5Events(SpeechState& state) : state_(state) {}
-    void StartStream() override { state_.sapi5speaking = true; }
-    void EndStream() override { state_.sapi5speaking = false; }
+    void StartStream() override
+    {
+        state_.sapi5speaking = true;
+        logSpeech(state_, "start");
+    }
+    void EndStream() override
+    {
+        state_.sapi5speaking = false;
+        logSpeech(state_, "end");
+    }
 
 private:
     SpeechState& state_;
@@ -36,18 +44,25 @@ public:
     void speakasync(const std::string& text);
     // Silence the engine in use at once.
     void stopspeech();
+    // Start speaking something the program adds for a user without a screen reader, and return
+    // at once. Unlike speakasync's text, stopspeech cuts it even before the engine counts as ready.
+    void announce(const std::string& text);
     // Key echo: the system voice gets the name as markup and returns at once; the engine speaks it
     // like speaktext, whether or not voice output is allowed (echo answers to engineready).
     void speakkeyname(const std::string& name);
 
 private:
     SystemVoice& systemVoice();
+    void toEngine(const std::string& text, bool announcement);
+    void toSystemVoice(const std::string& text, bool markup);
 
     SpeechState& state_;
     Host& host_;
     EngineBinding& engine_;
     SystemVoice* systemVoice_ = nullptr;
     Voice5Events voice5Events_;
+    // The engine's last text was an announcement.
+    bool announcing_ = false;
 };
 
 }  // namespace tarvika

@@ -32,7 +32,7 @@ class TForm2Test : public QObject {
     struct Session : test::DialogWorld {
         CountingReview review;
         CountingEnd end;
-        DataEntryModel model{{speech, sounds, echo, review, input, languagebase}};
+        DataEntryModel model{{speech, sounds, echo, review, input, languagebase, reader}};
         TForm2 dialog{model, end};
     };
 
@@ -46,7 +46,7 @@ class TForm2Test : public QObject {
             // A failed check inside must not leave the dialog waiting.
             if (s.dialog.isVisible()) s.dialog.reject();
         });
-        return s.dialog.askLine();
+        return s.dialog.askLine("your name?");
     }
     static void key(TForm2& d, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

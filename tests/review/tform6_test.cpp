@@ -20,7 +20,7 @@ class TForm6Test : public QObject {
             runtime.screen.putLine(0, "First line");
             runtime.screen.putLine(1, "Second");
         }
-        VirtualScreen review{{runtime, speech, speechState, sounds, echo, languagebase}};
+        VirtualScreen review{{runtime, speech, speechState, sounds, echo, languagebase, reader}};
         TForm6 dialog{review};
     };
 

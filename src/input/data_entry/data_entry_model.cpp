@@ -54,14 +54,14 @@ void DataEntryModel::inputeditEnter(const std::string& text)
         return;
     }
     s_.speech.stopspeech();
-    speakContent(text);
+    if (!readerSpeaks()) speakContent(text);
 }
 
 void DataEntryModel::speakButton(const std::string& caption)
 {
     s_.speech.stopspeech();
     state_.focusseen = true;
-    s_.speech.speaktext(caption);
+    if (!readerSpeaks()) s_.speech.speaktext(caption);
 }
 
 void DataEntryModel::EnterbitbtnEnter() { speakButton(captions_.Enterbitbtn); }
@@ -69,7 +69,12 @@ void DataEntryModel::exitprogrambtnEnter() { speakButton(captions_.exitprogrambt
 
 void DataEntryModel::speakCharAt(const EditBox& box, std::size_t position)
 {
-    if (position < box.text.size()) s_.echo.speakchar(box.text.substr(position, 1));
+    if (position < box.text.size() && !readerSpeaks()) s_.echo.speakchar(box.text.substr(position, 1));
+}
+
+void DataEntryModel::speakWord(const EditBox& box)
+{
+    if (!readerSpeaks()) s_.speech.speaktext(wordAt(box.text, box.caret));
 }
 
 DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const EditBox& box)
@@ -86,7 +91,7 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
         else s_.sounds.playbeep();
     } else if (key.vk == vk::Up && key.alt) {
         speakContent(box.text);
-    } else if (!s_.input.braillemode && key.vk != vk::Oem2 && !key.text.empty()) {
+    } else if (!s_.input.braillemode && key.vk != vk::Oem2 && !key.text.empty() && !readerSpeaks()) {
         s_.echo.speakchar(key.text);
     }
 
@@ -153,7 +158,7 @@ void DataEntryModel::inputeditKeyUp(const KeyEvent& key, EditBox& box)
 void DataEntryModel::leftKeyUp(const KeyEvent& key, const EditBox& box)
 {
     if (box.text.empty()) state_.edgeflag = true;
-    else if (key.ctrl) s_.speech.speaktext(wordAt(box.text, box.caret));
+    else if (key.ctrl) speakWord(box);
     else speakCharAt(box, box.caret);
 
     if (box.caret != 0) state_.edgeflag = false;
@@ -165,7 +170,7 @@ void DataEntryModel::rightKeyUp(const KeyEvent& key, const EditBox& box)
 {
     if (box.caret < box.text.size()) {
         if (key.ctrl) {
-            s_.speech.speaktext(wordAt(box.text, box.caret));
+            speakWord(box);
         } else {
             state_.edgeflag = false;
             speakCharAt(box, box.caret);
