@@ -1,0 +1,147 @@
+#!/usr/bin/python3
+"""What the program says for a user without a screen reader, in a real window under X.
+
+The braille table is missing, so the start ends in an error box. The box appears only after the
+main window, as its child, takes the focus and is read aloud; Escape closes it, and then the main
+window's caption is said. The sounds and environment dialogs say their captions and each control
+the focus reaches. What is said is read from the program's speech log (TARVIKA_SPEECH_LOG).
+Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server.
+Usage: without_reader.py APP_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+APP_SOURCE = sys.argv[1]
+CAPTION = "tarvika - Překladač Tarvika Basicu"
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
+
+
+def visible(name):
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
+                          text=True, timeout=30).stdout.split()
+
+
+def wait_until(condition, what, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(what)
+
+
+def find_all(node, role, depth=0):
+    if node is None or depth > 12:
+        return []
+    found = [node] if node.getRoleName() == role else []
+    for child in node:
+        found += find_all(child, role, depth + 1)
+    return found
+
+
+class Program:
+    def __init__(self, folder, work):
+        self.log = os.path.join(work, "speech.log")
+        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", TARVIKA_SPEECH_LOG=self.log)
+        pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
+        self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=env, stderr=subprocess.DEVNULL)
+
+    def said(self):
+        """The texts handed to the voice so far, in order."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [line.rstrip("\n").split(" ", 2)[2] for line in f if line.split(" ", 2)[1:2] == ["say"]]
+
+    def expect_said(self, texts, what):
+        start = len(self.said())
+        return lambda: wait_until(lambda: self.said()[start:start + len(texts)] == texts,
+                                  f"{what}: expected {texts}, said {self.said()[start:]}")
+
+    def key(self, window, name):
+        xdo("windowfocus", "--sync", window)
+        xdo("key", "--clearmodifiers", name)
+
+    def exit(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "tarvika":
+                exits = [item for item in find_all(app, "menu item") if item.name == "Konec"]
+                exits[0].queryAction().doAction(0)
+        self.process.wait(timeout=30)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="tarvika-alone-")
+    program = None
+    try:
+        folder = os.path.join(work, "app")
+        shutil.copytree(APP_SOURCE, folder)
+        for removed in ("ram.dat", "tarvika.ini", "czech.ebt"):
+            if os.path.exists(os.path.join(folder, removed)):
+                os.remove(os.path.join(folder, removed))
+
+        program = Program(folder, work)
+        # Which shows first: the main window or the error box (titled by the program's name).
+        main_window = box = None
+        box_before_main = False
+        deadline = time.time() + 30
+        while (main_window is None or box is None) and time.time() < deadline:
+            boxes = visible("^tarvika$")
+            mains = visible("Tarvika Basicu")  # looked for after the box: it stays once shown
+            if boxes and not mains:
+                box_before_main = True
+            box = box or (boxes[0] if boxes else None)
+            main_window = main_window or (mains[0] if mains else None)
+            time.sleep(0.05)
+        assert main_window and box, "the main window or the error box never showed"
+        assert not box_before_main, "the error box appeared before the main window"
+        wait_until(lambda: xdo("getwindowfocus").strip() == box, "the error box did not take the focus")
+        wait_until(lambda: "File not found" in program.said(), f"the box was not read: {program.said()}")
+        assert CAPTION not in program.said(), "the caption came before the box was closed"
+
+        caption = program.expect_said([CAPTION], "after the box")
+        program.key(box, "Escape")
+        wait_until(lambda: box not in visible("^tarvika$"), "Escape did not close the box")
+        caption()
+
+        opened = program.expect_said(["Nastavení zvuků", "Povolit &hlas zaškrtnuto"], "the sounds dialog opens")
+        program.key(main_window, "ctrl+d")
+        sounds = xdo("search", "--sync", "--onlyvisible", "--name", "^Nastavení zvuků$").split()[0]
+        opened()
+        moved = program.expect_said(["Zvuky &Tarviky zaškrtnuto"], "Tab in the sounds dialog")
+        program.key(sounds, "Tab")
+        moved()
+        program.key(sounds, "Escape")
+        wait_until(lambda: sounds not in visible("^Nastavení zvuků$"), "Escape did not close the sounds dialog")
+
+        opened = program.expect_said(["Nastavení prostředí", "&jazyk Čeština"], "the environment dialog opens")
+        program.key(main_window, "ctrl+e")
+        environment = xdo("search", "--sync", "--onlyvisible", "--name", "^Nastavení prostředí$").split()[0]
+        opened()
+        moved = program.expect_said(["Č&tečka obrazovky a&utomaticky, podle systému"], "Tab in the environment dialog")
+        program.key(environment, "Tab")
+        moved()
+        program.key(environment, "Escape")
+        wait_until(lambda: environment not in visible("^Nastavení prostředí$"), "Escape did not close the dialog")
+
+        print("said:", program.said())
+        program.exit()
+        program = None
+        print("ok")
+    finally:
+        if program is not None and program.process.poll() is None:
+            program.process.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+main()
