@@ -27,6 +27,7 @@ import tempfile
 import time
 
 import pyatspi
+from desktop import find_all, visible, wait_until, xdo
 from gi.repository import Gio, GLib
 
 APP_SOURCE = sys.argv[1]
@@ -48,34 +49,6 @@ builtins.open = line_by_line
 sys.argv = ["orca", "--user-prefs", prefs, "--disable", "braille", "--debug-file", log]
 runpy.run_path("/usr/bin/orca", run_name="__main__")
 """
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
-
-
-def visible(name):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True, timeout=30).stdout.split()
-
-
-def wait_until(condition, what, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError(what)
-
-
-def find_all(node, role, depth=0):
-    if node is None or depth > 12:
-        return []
-    found = [node] if node.getRoleName() == role else []
-    for child in node:
-        found += find_all(child, role, depth + 1)
-    return found
 
 
 def desktop_screen_reader_switch(on):

@@ -17,40 +17,12 @@ import tempfile
 import time
 
 import pyatspi
+from desktop import find_all, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 RATE = 22050  # mono, 16-bit: two bytes a sample
 LOUD = 1500  # a peak above this is speech, not noise
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
-
-
-def visible(name):
-    """The visible windows of that name; none is no error."""
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True, timeout=30).stdout.split()
-
-
-def wait_until(condition, what, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(what)
-
-
-def find_all(node, role, depth=0):
-    if node is None or depth > 12:
-        return []
-    found = [node] if node.getRoleName() == role else []
-    for child in node:
-        found += find_all(child, role, depth + 1)
-    return found
 
 
 class Recorder:

@@ -16,37 +16,10 @@ import tempfile
 import time
 
 import pyatspi
+from desktop import find_all, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 CAPTION = "tarvika - Překladač Tarvika Basicu"
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
-
-
-def visible(name):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True, timeout=30).stdout.split()
-
-
-def wait_until(condition, what, timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(what)
-
-
-def find_all(node, role, depth=0):
-    if node is None or depth > 12:
-        return []
-    found = [node] if node.getRoleName() == role else []
-    for child in node:
-        found += find_all(child, role, depth + 1)
-    return found
 
 
 class Program:
@@ -71,6 +44,19 @@ class Program:
     def key(self, window, name):
         xdo("windowfocus", "--sync", window)
         xdo("key", "--clearmodifiers", name)
+
+    def visit(self, main_window, shortcut, caption, focused, after_tab):
+        """Opens a dialog, which says its caption and the focused control, then Tab, which says the
+        next control, then Escape."""
+        opened = self.expect_said([caption] + focused, f"{caption} opens")
+        self.key(main_window, shortcut)
+        dialog = xdo("search", "--sync", "--onlyvisible", "--name", f"^{caption}$").split()[0]
+        opened()
+        moved = self.expect_said([after_tab], f"Tab in {caption}")
+        self.key(dialog, "Tab")
+        moved()
+        self.key(dialog, "Escape")
+        wait_until(lambda: dialog not in visible(f"^{caption}$"), f"Escape did not close {caption}")
 
     def exit(self):
         for app in pyatspi.Registry.getDesktop(0):
@@ -114,25 +100,10 @@ def main():
         wait_until(lambda: box not in visible("^tarvika$"), "Escape did not close the box")
         caption()
 
-        opened = program.expect_said(["Nastavení zvuků", "Povolit &hlas zaškrtnuto"], "the sounds dialog opens")
-        program.key(main_window, "ctrl+d")
-        sounds = xdo("search", "--sync", "--onlyvisible", "--name", "^Nastavení zvuků$").split()[0]
-        opened()
-        moved = program.expect_said(["Zvuky &Tarviky zaškrtnuto"], "Tab in the sounds dialog")
-        program.key(sounds, "Tab")
-        moved()
-        program.key(sounds, "Escape")
-        wait_until(lambda: sounds not in visible("^Nastavení zvuků$"), "Escape did not close the sounds dialog")
-
-        opened = program.expect_said(["Nastavení prostředí", "&jazyk Čeština"], "the environment dialog opens")
-        program.key(main_window, "ctrl+e")
-        environment = xdo("search", "--sync", "--onlyvisible", "--name", "^Nastavení prostředí$").split()[0]
-        opened()
-        moved = program.expect_said(["Č&tečka obrazovky a&utomaticky, podle systému"], "Tab in the environment dialog")
-        program.key(environment, "Tab")
-        moved()
-        program.key(environment, "Escape")
-        wait_until(lambda: environment not in visible("^Nastavení prostředí$"), "Escape did not close the dialog")
+        program.visit(main_window, "ctrl+d", "Nastavení zvuků", ["Povolit &hlas zaškrtnuto"],
+                      "Zvuky &Tarviky zaškrtnuto")
+        program.visit(main_window, "ctrl+e", "Nastavení prostředí", ["&jazyk Čeština"],
+                      "Č&tečka obrazovky a&utomaticky, podle systému")
 
         print("said:", program.said())
         program.exit()

@@ -1,0 +1,33 @@
+"""Helpers for the end-to-end scripts: real X key events through xdotool, waits, and the
+accessibility tree through pyatspi."""
+import subprocess
+import time
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
+
+
+def visible(name):
+    """The visible windows of that name; none is no error."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
+                          text=True, timeout=30).stdout.split()
+
+
+def wait_until(condition, what, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(what)
+
+
+def find_all(node, role, depth=0):
+    if node is None or depth > 12:
+        return []
+    found = [node] if node.getRoleName() == role else []
+    for child in node:
+        found += find_all(child, role, depth + 1)
+    return found
