@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <ctime>

@@ -27,7 +27,7 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import find_all, visible, wait_until, xdo
+from desktop import find_all, fresh_copy, visible, wait_until, xdo
 from gi.repository import Gio, GLib
 
 APP_SOURCE = sys.argv[1]
@@ -248,11 +248,7 @@ def main():
     work = tempfile.mkdtemp(prefix="tarvika-orca-")
     orca = program = prober = None
     try:
-        folder = os.path.join(work, "app")
-        shutil.copytree(APP_SOURCE, folder)
-        for stale in ("ram.dat", "tarvika.ini"):
-            if os.path.exists(os.path.join(folder, stale)):
-                os.remove(os.path.join(folder, stale))
+        folder = fresh_copy(APP_SOURCE, work)
 
         pyatspi.Registry.getDesktop(0)  # the accessibility bus is up
         desktop_screen_reader_switch(True)

@@ -1,5 +1,7 @@
 """Helpers for the end-to-end scripts: real X key events through xdotool, waits, and the
 accessibility tree through pyatspi."""
+import os
+import shutil
 import subprocess
 import time
 
@@ -31,3 +33,14 @@ def find_all(node, role, depth=0):
     for child in node:
         found += find_all(child, role, depth + 1)
     return found
+
+
+def fresh_copy(app_dir, work, without=()):
+    """A copy of the installation folder in `work`, with no saved game or settings (and without the
+    files named), as a new user finds it."""
+    folder = os.path.join(work, "app")
+    shutil.copytree(app_dir, folder)
+    for name in ("ram.dat", "tarvika.ini", *without):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    return folder

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import find_all, visible, wait_until, xdo
+from desktop import find_all, fresh_copy, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -163,11 +163,7 @@ def main():
     recorder = None
     program = None
     try:
-        folder = os.path.join(work, "app")
-        shutil.copytree(APP_SOURCE, folder)
-        for stale in ("ram.dat", "tarvika.ini"):
-            if os.path.exists(os.path.join(folder, stale)):
-                os.remove(os.path.join(folder, stale))
+        folder = fresh_copy(APP_SOURCE, work)
         recorder = Recorder(os.path.join(work, "speech.raw"))
         program = Program(folder)
         walk_the_voice_list(program, recorder)

@@ -16,7 +16,7 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import find_all, visible, wait_until, xdo
+from desktop import find_all, fresh_copy, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 CAPTION = "tarvika - Překladač Tarvika Basicu"
@@ -70,11 +70,7 @@ def main():
     work = tempfile.mkdtemp(prefix="tarvika-alone-")
     program = None
     try:
-        folder = os.path.join(work, "app")
-        shutil.copytree(APP_SOURCE, folder)
-        for removed in ("ram.dat", "tarvika.ini", "czech.ebt"):
-            if os.path.exists(os.path.join(folder, removed)):
-                os.remove(os.path.join(folder, removed))
+        folder = fresh_copy(APP_SOURCE, work, without=("czech.ebt",))
 
         program = Program(folder, work)
         # Which shows first: the main window or the error box (titled by the program's name).

@@ -37,7 +37,8 @@ class TForm2Test : public QObject {
     };
 
     // Asks for a line; `keys` run once the dialog is shown and active.
-    static std::optional<std::string> askWith(Session& s, const std::function<void(TForm2&)>& keys)
+    static std::optional<std::string> askWith(Session& s, const std::function<void(TForm2&)>& keys,
+                                              const std::string& question = "your name?")
     {
         QTimer::singleShot(0, &s.dialog, [&] {
             QApplication::setActiveWindow(&s.dialog);
@@ -46,7 +47,7 @@ class TForm2Test : public QObject {
             // A failed check inside must not leave the dialog waiting.
             if (s.dialog.isVisible()) s.dialog.reject();
         });
-        return s.dialog.askLine("your name?");
+        return s.dialog.askLine(question);
     }
     static void key(TForm2& d, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -85,6 +86,17 @@ private slots:
         QCOMPARE(heard, (Heard{"char a", "char b", "char b", "char a", "char a", "char a", "sound beep"}));
         QVERIFY(line.has_value());
         QCOMPARE(*line, std::string("ab"));
+    }
+
+    // Assistive technology names the box by the question being asked, or by the dialog's caption.
+    void theBoxIsNamedByTheQuestion()
+    {
+        Session s;
+        QString named;
+        askWith(s, [&](TForm2& d) { named = d.inputedit->accessibleName(); });
+        QCOMPARE(named, QString("your name?"));
+        askWith(s, [&](TForm2& d) { named = d.inputedit->accessibleName(); }, "");
+        QCOMPARE(named, QString("Enter data"));
     }
 
     // With the braille keyboard, F and D held type the cell "12" at the first release; other letters

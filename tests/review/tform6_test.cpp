@@ -41,6 +41,7 @@ private slots:
     {
         Session s;
         QCOMPARE(s.dialog.windowTitle(), QString("Screen"));
+        QCOMPARE(s.dialog.virtualscrmemo->accessibleName(), QString("Screen"));
         QCOMPARE(s.dialog.closebitbtn->text(), QString("&Close"));
         QVERIFY(s.dialog.closebitbtn->isDefault());
         QCOMPARE(s.dialog.closebitbtn->focusPolicy(), Qt::NoFocus);
