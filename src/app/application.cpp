@@ -13,7 +13,7 @@
 namespace tarvika {
 
 Application::Application()
-    : core_(host_, toneTimer_, settingsPathFor(QCoreApplication::applicationFilePath().toStdString()))
+    : core_(host_, toneTimer_, portablePlaces(QCoreApplication::applicationFilePath().toStdString()))
 {
     if (const char* path = std::getenv("TARVIKA_SPEECH_LOG")) {
         speechLog_ = std::make_unique<SpeechLog>(path);
