@@ -44,3 +44,13 @@ def fresh_copy(app_dir, work, without=()):
         if os.path.exists(os.path.join(folder, name)):
             os.remove(os.path.join(folder, name))
     return folder
+
+
+def choose_from_menu(app, window, menu_key, item, item_key):
+    """Opens a menu of `window` by its key and, once `item` shows, chooses it by its key."""
+    import pyatspi
+    xdo("windowfocus", "--sync", window)
+    xdo("key", "--clearmodifiers", menu_key)
+    wait_until(lambda: any(entry.name == item and entry.getState().contains(pyatspi.STATE_SHOWING)
+                           for entry in find_all(app, "menu item")), f"the menu with '{item}' did not open")
+    xdo("key", "--clearmodifiers", item_key)

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import find_all, fresh_copy, visible, wait_until, xdo
+from desktop import choose_from_menu, find_all, fresh_copy, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -101,9 +101,7 @@ class Program:
         wait_until(lambda: dialog not in visible(title), f"Esc did not close the dialog '{title}'")
 
     def exit(self):
-        self.key(self.window, "alt+p")
-        time.sleep(0.5)
-        self.key(self.window, "e")
+        choose_from_menu(self.app, self.window, "alt+p", "Konec", "e")
         try:
             self.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
