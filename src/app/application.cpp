@@ -5,6 +5,7 @@
 #include "audio/rtkit/audio_priority.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
@@ -165,6 +166,18 @@ bool Application::createWindows()
     form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
     return true;
+}
+
+void Application::showHeldMessages()
+{
+    bool shown = false;
+    QEventLoop waiting;
+    readerWatch_.whenKnown([&] {
+        host_.messageBoxes().showHeld();
+        shown = true;
+        waiting.quit();
+    });
+    if (!shown) waiting.exec();
 }
 
 void Application::mainWindowShown()

@@ -46,8 +46,9 @@ public:
     // boxes kept during the start are shown, and then, without a screen reader, the window's
     // caption is said so that the user knows the program is ready.
     void mainWindowShown();
-    // The program ends before its main window appears: the boxes kept so far are shown alone.
-    void showHeldMessages() { host_.messageBoxes().showHeld(); }
+    // The program ends before its main window appears: the boxes kept so far are shown alone, once
+    // it is known whether a screen reader reads them.
+    void showHeldMessages();
 
     void setupSpeechEngine() override;
     SoundPort* openSoundDevice() override;

@@ -4,7 +4,8 @@
 The braille table is missing, so the start ends in an error box. The box appears only after the
 main window, as its child, takes the focus and is read aloud; Escape closes it, and then the main
 window's caption is said. The sounds and environment dialogs say their captions and each control
-the focus reaches. What is said is read from the program's speech log (TARVIKA_SPEECH_LOG).
+the focus reaches. Without its sound bank the program shows its box alone, read aloud, and ends.
+What is said is read from the program's speech log (TARVIKA_SPEECH_LOG).
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server.
 Usage: without_reader.py APP_DIR
 """
@@ -23,8 +24,8 @@ CAPTION = "tarvika - Překladač Tarvika Basicu"
 
 
 class Program:
-    def __init__(self, folder, work):
-        self.log = os.path.join(work, "speech.log")
+    def __init__(self, folder):
+        self.log = os.path.join(os.path.dirname(folder), "speech.log")
         env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", TARVIKA_SPEECH_LOG=self.log)
         pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
         self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=env, stderr=subprocess.DEVNULL)
@@ -72,7 +73,7 @@ def main():
     try:
         folder = fresh_copy(APP_SOURCE, work, without=("czech.ebt",))
 
-        program = Program(folder, work)
+        program = Program(folder)
         # Which shows first: the main window or the error box (titled by the program's name).
         main_window = box = None
         box_before_main = False
@@ -103,6 +104,16 @@ def main():
 
         print("said:", program.said())
         program.exit()
+
+        # Without its sound bank the program ends before any window: the box shows alone, is read
+        # aloud, and Escape ends the program.
+        program = Program(fresh_copy(APP_SOURCE, os.path.join(work, "no-bank"), without=("sounds.dat",)))
+        box = xdo("search", "--sync", "--onlyvisible", "--name", "^tarvika$").split()[0]
+        assert not visible("Tarvika Basicu"), "a main window came up without the sound bank"
+        missing = "Nelze nalézt soubor sounds.dat"
+        wait_until(lambda: missing in program.said(), f"the box was not read: {program.said()}")
+        program.key(box, "Escape")
+        program.process.wait(timeout=30)
         program = None
         print("ok")
     finally:
