@@ -305,15 +305,14 @@ private:
         if (count > 0) m_.show(std::string(static_cast<std::size_t>(count), ' '), 1);
     }
 
+    // A prompt of the program's own is printed on a line of its own, as the run-time prints its own
+    // prompt; INPUT without one prints nothing. The typed line is not written on the screen.
     void inputPrompt(const Instr& in)
     {
         inputStart_ = pc_;
         firstItem_ = true;
         const std::string& prompt = form_.strings[static_cast<std::size_t>(in.a)];
-        const std::string text = prompt + (in.b ? "?" : "");
-        if (!text.empty()) m_.print(text, 1);
-        if (in.b) m_.show(" ", 1);
-        lineOpen_ = true;
+        if (!prompt.empty()) m_.print(prompt + (in.b ? "?" : ""), 0);
     }
 
     // One item for INPUT: the variable's old value on the stack becomes its new one.
@@ -322,10 +321,6 @@ private:
         std::string value = kUnset;
         m_.input(value, firstItem_ ? 0 : 1);
         firstItem_ = false;
-        if (const auto typed = m_.typedLine()) {
-            m_.show(*typed, 0);
-            lineOpen_ = false;
-        }
         if (!numeric) {
             if (value != kUnset) topStr() = std::move(value);
             return;
@@ -340,19 +335,12 @@ private:
     }
     std::string& topStr() { return strs_[ssp_ - 1]; }
 
-    void inputEnd()
-    {
-        if (lineOpen_) m_.show("", 0);
-        lineOpen_ = false;
-    }
-
+    // LINE INPUT: the whole typed line, commas and quotes included.
     void lineInput()
     {
         std::string ignored;
         m_.input(ignored, 0);
         if (const auto typed = m_.typedLine()) {
-            m_.show(*typed, 0);
-            lineOpen_ = false;
             if (typed->size() > kMaxStringLength) fail(ErrorKind::StringTooLong);
             topStr() = *typed;
         }
@@ -772,7 +760,6 @@ private:
                     continue;
                 }
                 break;
-            case Op::InputEnd: inputEnd(); break;
             case Op::LineInput: lineInput(); pollSoon(); break;
             case Op::ReadNum: pushNum(readNumber()); break;
             case Op::ReadStr: pushStr(nextData().text); break;
@@ -836,7 +823,6 @@ private:
     int pollCountdown_ = kPollInterval;
     std::int32_t inputStart_ = 0;
     bool firstItem_ = true;
-    bool lineOpen_ = false;
     bool redoInput_ = false;
     bool dataOpen_ = false;
     std::string fileRest_;

@@ -906,7 +906,6 @@ private:
             emit(t.type == Type::Num ? Op::InputNum : Op::InputStr);
             store(t);
         } while (takeSymbol(","));
-        emit(Op::InputEnd);
     }
 
     void lineInputStatement()
@@ -934,7 +933,6 @@ private:
         loadAgain(t, from, form_.code.size());
         emit(Op::LineInput);
         store(t);
-        emit(Op::InputEnd);
     }
 
     // Only data.dta can be read, so a file number only names it.

@@ -29,7 +29,7 @@ enum class Op : std::uint8_t {
     // Flow: a = code address (or a table for ON), b = the line a jump names when it is missing.
     Jump, JumpIfFalse, Gosub, Return, OnGoto, OnGosub, For, Next, While, Wend, End, Stop, Fail,
     // Statements of the run-time.
-    PrintNum, PrintStr, PrintTab, PrintSpc, InputPrompt, InputNum, InputStr, InputEnd, LineInput, ReadNum,
+    PrintNum, PrintStr, PrintTab, PrintSpc, InputPrompt, InputNum, InputStr, LineInput, ReadNum,
     ReadStr, Restore, DimNum, DimStr, EraseNum, EraseStr, Cls, Beep, Click, Sound, SoundTicks, Sleep, Poke,
     Randomize, Seed, OpenData, CloseData, FileInputNum, FileInputStr, FileLineInput,
 };

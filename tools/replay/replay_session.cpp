@@ -236,7 +236,7 @@ public:
     }
 
 private:
-    static constexpr long kIdleLooks = 250'000;
+    static constexpr long kIdleLooks = 25'000;
 
     RuntimeMachine& inner_;
     RuntimeState& state_;
