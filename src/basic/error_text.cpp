@@ -49,7 +49,7 @@ std::string fill(std::string pattern, const std::string& first, const std::strin
         const std::size_t at = pattern.find(mark);
         if (at != std::string::npos) pattern.replace(at, 2, text);
     }
-    // A pattern without a place for its value ends with it.
+    // An empty value leaves no space behind.
     if (pattern.back() == ' ') pattern.pop_back();
     return pattern;
 }
