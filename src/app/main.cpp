@@ -12,6 +12,9 @@ int main(int argc, char* argv[])
         application.showHeldMessages();
         return 0;
     }
+    // tarvika PROGRAM.bas: Start runs that program.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) application.loadProgram(arguments.at(1).toStdString());
     application.mainWindow().show();
     application.mainWindowShown();
     return QApplication::exec();
