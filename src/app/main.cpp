@@ -8,7 +8,8 @@ int main(int argc, char* argv[])
     QApplication qt(argc, argv);
     tarvika::useDetectableAutoRepeat();
     tarvika::Application application;
+    if (!application.claimUserFolder()) return 0;
     if (!application.createWindows()) return 0;
-    application.mainWindow().show();
+    application.showMainWindow();
     return QApplication::exec();
 }

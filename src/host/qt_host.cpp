@@ -98,17 +98,23 @@ char QtHost::decimalSeparator()
     return point.size() == 1 ? point[0] : '.';
 }
 
+QWidget* QtHost::boxParent() const
+{
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr;
+}
+
 void QtHost::showError(const std::string& cp1250Text)
 {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), toQt(cp1250Text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, boxParent());
     box.exec();
 }
 
 void QtHost::showMessage(const std::string& cp1250Text)
 {
     QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), toQt(cp1250Text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, boxParent());
     box.exec();
 }
 

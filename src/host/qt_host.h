@@ -3,6 +3,8 @@
 #include "host/host.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 namespace tarvika {
 
@@ -23,6 +25,15 @@ public:
 
     void showError(const std::string& cp1250Text) override;
     void showMessage(const std::string& cp1250Text) override;
+
+    // The window a box belongs to when no window of the program is active (no window manager
+    // has given one the focus yet).
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+
+private:
+    QWidget* boxParent() const;
+
+    QPointer<QWidget> mainWindow_;
 };
 
 }  // namespace tarvika

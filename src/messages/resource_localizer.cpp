@@ -66,6 +66,11 @@ constexpr Message kMessages[] = {
     {1044, "Prosím přepiš"},
     {1045, "U&končit program"},
     {1046, "&Braillská klávesnice"},
+    {1050, "Hlasová služba systému (speech-dispatcher) není dostupná, mluví hlas programu. Důvod:"},
+    {1051, "Spojení s hlasovou službou systému (speech-dispatcher) se přerušilo, dál mluví hlas programu. Důvod:"},
+    {1052, "Nelze otevřít žádný zvukový výstup. Program poběží jen s obrazovkou, bez řeči a zvuků. Důvod:"},
+    {1053, "Program byl spuštěn znovu, pokračuje toto okno."},
+    {1054, "Program už s těmito soubory běží a jeho okno nelze přivolat. Tato kopie neuloží hru do souboru ram.dat. Důvod:"},
 
     // English
     {2000, "English"},
@@ -115,6 +120,11 @@ constexpr Message kMessages[] = {
     {2044, "Please retype"},
     {2045, "E&xit program"},
     {2046, "&Braille keyboard"},
+    {2050, "The system speech service (speech-dispatcher) cannot be reached; the program's own voice speaks. Reason:"},
+    {2051, "The connection to the system speech service (speech-dispatcher) was lost; the program's own voice speaks from now on. Reason:"},
+    {2052, "No audio output could be opened. The program runs with the screen alone, without speech or sounds. Reason:"},
+    {2053, "The program was started again; this window goes on."},
+    {2054, "The program is already running with these files and its window cannot be reached. This copy will not save the game to ram.dat. Reason:"},
 
     // Slovak
     {3000, "Slovenčina"},
@@ -164,6 +174,11 @@ constexpr Message kMessages[] = {
     {3044, "Prosím prepíš"},
     {3045, "U&končiť program"},
     {3046, "&Braillská klávesnica"},
+    {3050, "Hlasová služba systému (speech-dispatcher) nie je dostupná, hovorí hlas programu. Dôvod:"},
+    {3051, "Spojenie s hlasovou službou systému (speech-dispatcher) sa prerušilo, ďalej hovorí hlas programu. Dôvod:"},
+    {3052, "Nie je možné otvoriť žiadny zvukový výstup. Program pobeží len s obrazovkou, bez reči a zvukov. Dôvod:"},
+    {3053, "Program bol spustený znovu, pokračuje toto okno."},
+    {3054, "Program už s týmito súbormi beží a jeho okno nie je možné privolať. Táto kópia neuloží hru do súboru ram.dat. Dôvod:"},
 };
 
 constexpr bool idsAscending() {
