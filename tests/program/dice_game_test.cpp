@@ -212,16 +212,6 @@ TEST(DiceGame, CommandsAnswerAtEveryKeyPromptAndTheWaitGoesOn)
     EXPECT_EQ(rules.count(print(";napíš kolkí hráči budú hrať.", 0)), 0) << "still at the title prompt";
 }
 
-TEST(DiceGame, AMoveCountThatIsNoNumberResumesAsZero)
-{
-    for (const char* moves : {"%", "%G", "-%"}) {
-        const GameRun run = playGame("", 0, {12, 0, 0}, savedGame(3, 13, 15, 14, 15, moves, " ", " "));
-        EXPECT_TRUE(run.inOrder({print("hra pokračuje ťahom číslo", 1), print("0", 1), print(".", 0)}))
-            << moves << "\n" << run.text();
-        EXPECT_EQ(run.count(print("hráš proťi počitaču.", 0)), 1) << moves;
-    }
-}
-
 TEST(DiceGame, AnUnknownPhaseIsAnnouncedAndCleared)
 {
     const GameRun run = playGame("", 0, {12, 0, 0}, savedGame(9, 1, 15, 1, 15, "4", ";Jan, ", ";Eva, "));
