@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@ public:
     void waitForEvents() override;
     void waitForEventsFor(int ms) override;
     void waitForNonInputEventsFor(int ms) override;
+    bool insideWait() const override { return depth_ > 0; }
     void post(std::function<void()> fn) override;
     void sleepMs(int ms) override;
 
@@ -32,8 +34,11 @@ public:
 
 private:
     QWidget* boxParent() const;
+    // Handles events as `flags` say, counted as a wait while it runs.
+    void handle(QEventLoop::ProcessEventsFlags flags, int ms);
 
     QPointer<QWidget> mainWindow_;
+    int depth_ = 0;  // waits on the stack
 };
 
 }  // namespace tarvika

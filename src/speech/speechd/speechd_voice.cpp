@@ -31,7 +31,7 @@ constexpr auto kCloseTimeout = std::chrono::milliseconds(1000);
 // With its espeak-ng module, speech-dispatcher's default volume is about 10 dB louder at the sound
 // server than the program's own engine at its default volume, and its loudest samples reach full
 // scale. At this volume the two are within 3 dB and nothing clips (bench/system_voice_level).
-constexpr int kVolume = -50;
+constexpr int kVolume = -45;
 
 }  // namespace
 
