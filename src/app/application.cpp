@@ -172,11 +172,7 @@ void Application::startedAgain()
     QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : form1_.get();
     front->raise();
     front->activateWindow();
-    try {
-        core_.speech.speakasync(form1_->frame().message(53));
-    } catch (const std::exception&) {
-        // Nothing to say it with; the window has come forward all the same.
-    }
+    runReportingErrors(host_, [this] { form1_->frame().sayStartedAgain(); });
 }
 
 void Application::showMainWindow()

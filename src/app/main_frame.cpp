@@ -226,6 +226,13 @@ void MainFrame::systemVoiceLost(const std::string& detail)
     if (running()) runReportingErrors(core_.host, [this] { core_.voiceDialog.prepareEngineVoice(); });
 }
 
+void MainFrame::sayStartedAgain()
+{
+    // Before the first Start the engine has no voice yet: the stored one (or the default) speaks.
+    if (!core_.speechState.usesapi5 && !core_.voiceDialog.prepareEngineVoice(false)) return;
+    core_.speech.speakasync(message(53));
+}
+
 void MainFrame::saveramimage()
 {
     // Another running copy owns the saved game: this one never writes it.

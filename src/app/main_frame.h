@@ -55,6 +55,8 @@ public:
     // The connected system voice is gone: the engine speaks from now on, a run in progress at
     // once, and a box says why.
     void systemVoiceLost(const std::string& detail) override;
+    // Another start of the program ended in favour of this window: say so.
+    void sayStartedAgain();
     // The image is saved (a failure is shown, the window still closes).
     CloseStep FormClose();
     // Alt+F4 and the data entry dialog's exit: the image is written before the process ends.

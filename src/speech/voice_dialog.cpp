@@ -226,12 +226,13 @@ bool VoiceDialog::loadvoicesettings()
     return true;
 }
 
-bool VoiceDialog::prepareEngineVoice()
+bool VoiceDialog::prepareEngineVoice(bool storeDefault)
 {
     if (!s_.state.voiceallowed || !s_.engine.available()) return true;
     if (!loadvoicesettings()) return false;
     if (s_.state.engineready) return true;
     selectvoice();
+    if (!storeDefault) return true;
     savevoicesettings();
     return loadvoicesettings();
 }
@@ -244,8 +245,7 @@ void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& main
     }
     // The stored voice and values come first, as at Start. Without a stored voice the dialog
     // opens on the list's default, which only OK stores: Cancel leaves the settings file alone.
-    if (!loadvoicesettings()) return;
-    if (!s_.state.engineready) selectvoice();
+    if (!prepareEngineVoice(false)) return;
     if (window.showModal()) {
         savevoicesettings();
         if (!loadvoicesettings()) return;
