@@ -213,7 +213,11 @@ void MainFrame::systemVoiceUnavailable()
     menu_[MenuItem::usesapi5submenu].checked = false;
     core_.speechState.usesapi5 = false;
     core_.speechState.engineready = false;
-    menu_[MenuItem::Voicesubmenu].enabled = core_.speechState.voiceallowed;
+    // The Voice command comes back with the engine; a run keeps it disabled until its end.
+    if (running())
+        voiceItemBeforeRun_ = core_.speechState.voiceallowed;
+    else
+        menu_[MenuItem::Voicesubmenu].enabled = core_.speechState.voiceallowed;
     showMenu();
 }
 

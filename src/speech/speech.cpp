@@ -40,6 +40,9 @@ void Speech::systemVoiceLost(const std::string& detail)
 {
     if (!systemVoice_) return;
     connectSystemVoice(nullptr);
+    // The engine speaks from now on; every wait for the system voice ends.
+    state_.usesapi5 = false;
+    state_.engineready = false;
     state_.sapi5speaking = false;
     if (watcher_) watcher_->systemVoiceLost(detail);
 }

@@ -40,8 +40,8 @@ public:
     // The system voice, once connected; until then the system-voice branch reports an error.
     void connectSystemVoice(SystemVoice* voice);
     bool systemVoiceConnected() const { return systemVoice_ != nullptr; }
-    // Told when the connected system voice is lost; the voice is then disconnected and every wait
-    // for its speech ends.
+    // Told when the connected system voice is lost; the voice is then disconnected, the switches
+    // turn to the engine and every wait for the system voice's speech ends.
     void watchSystemVoice(SystemVoiceLoss* watcher) { watcher_ = watcher; }
     // The language tags of the two kinds of words (see Words); captions default to Czech and the
     // program's words to Slovak.

@@ -182,6 +182,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     program = [&] {
         core.runtime.printtext(longText, 0);
         EXPECT_LT(host.now(), 100) << "the wait ended with the connection";
+        EXPECT_FALSE(voiceItem()) << "the Voice command stays disabled while the program runs";
         core.runtime.printtext("ahoj", 0);
         core.runtime.printtext("vsetko", 0);
     };
@@ -192,6 +193,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     EXPECT_EQ(engine.texts, (std::vector<std::string>{"ahoj", "vsetko", "ready"}));
     EXPECT_EQ(systemVoice.texts.size(), 1u);
     EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
+    EXPECT_TRUE(voiceItem()) << "the Voice command comes back with the engine";
     EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5) << "the settings file keeps the choice";
 }
 
