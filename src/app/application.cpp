@@ -1,5 +1,9 @@
 #include "app/application.h"
 
+#include "app/open_program_dialog.h"
+#include "basic/basic_program.h"
+#include "basic/program_list.h"
+#include "messages/resource_localizer.h"
 #include "program/runtime_machine.h"
 #include "sound/output/audio_output.h"
 #include "audio/rtkit/audio_priority.h"
@@ -63,7 +67,30 @@ SoundPort* Application::openSoundDevice()
 
 void Application::run()
 {
-    runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_, core_.app.languagebase);
+    const std::string& program = form1_->frame().loadedProgram();
+    if (program.empty()) {
+        runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
+                          core_.app.languagebase);
+        return;
+    }
+    RuntimeMachine machine(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
+                           core_.app.languagebase, {&core_.dataFile, &form1_->heldKeys()});
+    basic::runProgramFile(program, machine, core_.app.languagebase);
+}
+
+void Application::opensubmenuClick()
+{
+    basic::ProgramList list(core_.speech, core_.app.languagebase);
+    OpenProgramDialog dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), form1_.get());
+    const std::string path = dialog.choose(core_.places.programsFolder);
+    if (path.empty()) return;
+    form1_->loadProgram(path);
+    list.announceLoaded(path);
+}
+
+void Application::loadProgram(const std::string& path)
+{
+    form1_->loadProgram(path);
 }
 
 void Application::aboutsubmenuClick()
@@ -146,12 +173,13 @@ void Application::endProcess()
     std::_Exit(0);
 }
 
-bool Application::claimUserFolder()
+bool Application::claimUserFolder(const std::string& program)
 {
     singleCopy_ = std::make_unique<SingleCopy>(core_.places.userFolder);
-    switch (singleCopy_->claim()) {
+    switch (singleCopy_->claim(QString::fromStdString(program))) {
     case SingleCopy::Claim::Owner:
-        QObject::connect(singleCopy_.get(), &SingleCopy::startedAgain, singleCopy_.get(), [this] { startedAgain(); });
+        QObject::connect(singleCopy_.get(), &SingleCopy::startedAgain, singleCopy_.get(),
+                         [this](const QString& path) { startedAgain(path); });
         return true;
     case SingleCopy::Claim::HandedOver: return false;
     case SingleCopy::Claim::Shared:
@@ -163,9 +191,11 @@ bool Application::claimUserFolder()
     return true;
 }
 
-void Application::startedAgain()
+void Application::startedAgain(const QString& program)
 {
     if (!form1_) return;
+    // The next Start runs it, as after Program > Open.
+    if (!program.isEmpty()) form1_->loadProgram(program.toStdString());
     form1_->setWindowState(form1_->windowState() & ~Qt::WindowMinimized);
     form1_->show();
     // A dialog open over the window keeps the focus.

@@ -37,8 +37,9 @@ public:
     ~Application() override;
 
     // Makes this copy the one that uses the user's folder. False when a copy already running
-    // there has come forward instead: this one must end without a window.
-    bool claimUserFolder();
+    // there has come forward instead (and loaded `program`, when one is named): this one must end
+    // without a window.
+    bool claimUserFolder(const std::string& program);
     // Creates the windows in their order; the main window's creation runs the start-up steps.
     // False when the process must end at once.
     bool createWindows();
@@ -53,6 +54,9 @@ public:
     void environmentsubmenuClick() override;
     void VoicesubmenuClick() override;
     void soundssubmenuClick() override;
+    void opensubmenuClick() override;
+    // The program named on the command line, loaded before the window shows.
+    void loadProgram(const std::string& path);
     SystemVoice& connectSystemVoice() override;
     void stopProgram() override;
     void enableVoiceCommand(bool enabled) override;
@@ -65,8 +69,8 @@ private:
     // The audio output, its feeding thread raised above ordinary work where the desktop allows.
     // Throws with the reason when there is none.
     void openAudio();
-    // A later copy was started: bring the window forward and say so.
-    void startedAgain();
+    // A later copy was started: bring the window forward, load the program it named, say so.
+    void startedAgain(const QString& program);
     // Cancels what the speech service still has of this program and closes the connection.
     void closeSystemVoice();
 

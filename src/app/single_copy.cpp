@@ -13,7 +13,8 @@ namespace {
 constexpr int kConnectMs = 1000;
 // The running copy answers from its event loop, which a start-up still in progress reaches late.
 constexpr int kAnswerMs = 5000;
-const QByteArray kForward = "forward\n";
+// The request: "forward", then a tab and the program's path when there is one, then a new line.
+const QByteArray kForward = "forward";
 const QByteArray kDone = "ok\n";
 
 QString absoluteFolder(const std::string& folder)
@@ -51,7 +52,7 @@ QString SingleCopy::socketPathFor(const QString& folder)
     return QDir(runtime).filePath("tarvika-" + QString::fromLatin1(hash));
 }
 
-SingleCopy::Claim SingleCopy::claim()
+SingleCopy::Claim SingleCopy::claim(const QString& program)
 {
     lock_ = std::make_unique<QLockFile>(lockPathFor(folder_));
     // A lock is stale only when the copy that made it is gone, never by its age.
@@ -63,7 +64,7 @@ SingleCopy::Claim SingleCopy::claim()
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
     if (error != QLockFile::LockFailedError) return Claim::Unguarded;
-    return handOver();
+    return handOver(program);
 }
 
 void SingleCopy::listen()
@@ -78,17 +79,20 @@ void SingleCopy::listen()
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine() || socket->readLine() != kForward) return;
+                if (!socket->canReadLine()) return;
+                const QByteArray line = socket->readLine().chopped(1);
+                const qsizetype tab = line.indexOf('\t');
+                if ((tab < 0 ? line : line.left(tab)) != kForward) return;
                 socket->write(kDone);
                 socket->flush();
                 socket->disconnectFromServer();
-                emit startedAgain();
+                emit startedAgain(tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1)));
             });
         }
     });
 }
 
-SingleCopy::Claim SingleCopy::handOver()
+SingleCopy::Claim SingleCopy::handOver(const QString& program)
 {
     // No window exists yet: these short waits hold up nothing the user sees.
     QLocalSocket socket;
@@ -97,7 +101,9 @@ SingleCopy::Claim SingleCopy::handOver()
         reason_ = "the running copy cannot be reached (" + socket.errorString().toStdString() + ")";
         return Claim::Shared;
     }
-    socket.write(kForward);
+    QByteArray request = kForward;
+    if (!program.isEmpty()) request += '\t' + QFileInfo(program).absoluteFilePath().toUtf8();
+    socket.write(request + '\n');
     socket.flush();
     QByteArray answer;
     while (!answer.endsWith('\n')) {

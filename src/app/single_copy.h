@@ -27,8 +27,9 @@ public:
     explicit SingleCopy(const std::string& folder, QObject* parent = nullptr);
     ~SingleCopy() override;
 
-    // Made once, before any window: a later copy waits a few seconds at most for the running one.
-    Claim claim();
+    // Made once, before any window: a later copy waits a few seconds at most for the running one,
+    // which it hands `program` (a BASIC program to load; empty: none).
+    Claim claim(const QString& program = {});
     // Why a Shared copy could not reach the running one.
     const std::string& reason() const { return reason_; }
 
@@ -37,11 +38,12 @@ public:
     static QString socketPathFor(const QString& folder);
 
 signals:
-    // A later copy was started and ended in favour of this one.
-    void startedAgain();
+    // A later copy was started and ended in favour of this one; `program` is the absolute path of
+    // the program it was asked to load, or empty.
+    void startedAgain(const QString& program);
 
 private:
-    Claim handOver();
+    Claim handOver(const QString& program);
     void listen();
 
     QString folder_;

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """One program, one saved game, in real windows under openbox.
 
-1. A second start in the same folder ends at once; the running window comes forward from being
-   minimised and says so.
+1. A second start in the same folder, naming a program, ends at once; the running window comes
+   forward from being minimised, says so and loads that program.
 2. While the running copy cannot answer (stopped by its pid), a third start opens, tells why in a
    box that belongs to its window, and never writes ram.dat; the running copy's Exit does.
 3. A copy in another folder runs beside them.
@@ -29,12 +29,17 @@ def second_start_brings_the_first_forward(work, recorder):
     time.sleep(1)
 
     begin = recorder.now()
-    second = subprocess.Popen(["./tarvika"], cwd=first.folder, env=first.env, stderr=subprocess.DEVNULL)
+    program = os.path.join(work, "hello.bas")
+    with open(program, "w") as f:
+        f.write('10 PRINT "ahoj"\n')
+    second = subprocess.Popen(["./tarvika", program], cwd=first.folder, env=first.env, stderr=subprocess.DEVNULL)
     assert second.wait(timeout=20) == 0, "the second copy did not end"
     wait_until(lambda: first.window in visible(MAIN), "the running window did not come back")
     wait_until(lambda: xdo("getactivewindow").strip() == first.window, "the running window is not active")
     assert visible(MAIN) == [first.window], f"more than one main window: {visible(MAIN)}"
     assert recorder.spoken_since(begin), "the running copy did not say that it was started again"
+    title = xdo("getwindowname", first.window)
+    assert title.startswith("hello.bas - "), f"the running copy did not load the program it was handed: {title}"
     return first
 
 
