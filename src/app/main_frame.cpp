@@ -182,6 +182,10 @@ void MainFrame::StartsubmenuClick()
     if (!menu_[MenuItem::usesapi5submenu].checked && !core_.voiceDialog.prepareEngineVoice()) return;
     openDatafile();
     core_.app.programstarted = true;
+    // The built-in game speaks Slovak; the user's own programs are taken to be in the language the
+    // user chose for the program's captions.
+    const std::string captions = languageTag(core_.app.languagebase);
+    core_.speech.setLanguages(captions, program_path_.empty() ? "sk" : captions);
     core_.runtime.resetscreen();
     program_.run();
     core_.runtime.printtext(message(25), 0, Words::Captions);

@@ -197,7 +197,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5) << "the settings file keeps the choice";
 }
 
-TEST_F(SpeechCommands, TheSystemVoiceReadsTheProgramInSlovakAndTheCaptionsInTheirLanguage)
+TEST_F(SpeechCommands, TheSystemVoiceReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
 {
     Connector connector(systemVoice);
     core.voiceDialog.attach(&connector, this);
@@ -206,6 +206,11 @@ TEST_F(SpeechCommands, TheSystemVoiceReadsTheProgramInSlovakAndTheCaptionsInThei
     frame.StartsubmenuClick();
     EXPECT_EQ(systemVoice.texts, (std::vector<std::string>{"ahoj", "ready"}));
     EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en"}));
+
+    // The user's own program is taken to speak the language chosen for the captions.
+    frame.loadProgram("hello.bas");
+    frame.StartsubmenuClick();
+    EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en", "en", "en"}));
 }
 
 }  // namespace
