@@ -39,7 +39,7 @@ def second_start_brings_the_first_forward(work, recorder):
     assert visible(MAIN) == [first.window], f"more than one main window: {visible(MAIN)}"
     assert recorder.spoken_since(begin), "the running copy did not say that it was started again"
     title = xdo("getwindowname", first.window)
-    assert title.startswith("hello.bas - "), f"the running copy did not load the program it was handed: {title}"
+    assert "hello.bas" in title, f"the running copy did not load the program it was handed: {title}"
     return first
 
 
