@@ -4,6 +4,7 @@
 #include "app/core.h"
 #include "app/frame_ports.h"
 #include "app/qt_tone_timer.h"
+#include "app/single_copy.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "app/tform3.h"
@@ -35,9 +36,15 @@ public:
     Application();
     ~Application() override;
 
+    // Makes this copy the one that uses the user's folder. False when a copy already running
+    // there has come forward instead (and loaded `program`, when one is named): this one must end
+    // without a window.
+    bool claimUserFolder(const std::string& program);
     // Creates the windows in their order; the main window's creation runs the start-up steps.
     // False when the process must end at once.
     bool createWindows();
+    // Shows the main window, then what the start-up had to say.
+    void showMainWindow();
     TForm1& mainWindow() { return *form1_; }
 
     void setupSpeechEngine() override;
@@ -60,7 +67,12 @@ public:
 
 private:
     // The audio output, its feeding thread raised above ordinary work where the desktop allows.
+    // Throws with the reason when there is none.
     void openAudio();
+    // A later copy was started: bring the window forward, load the program it named, say so.
+    void startedAgain(const QString& program);
+    // Cancels what the speech service still has of this program and closes the connection.
+    void closeSystemVoice();
 
     QtHost host_;
     QtToneTimer toneTimer_;
@@ -70,6 +82,8 @@ private:
     std::unique_ptr<EspeakEngine> espeak_;
     std::unique_ptr<OpenAlSoundPort> soundPort_;
     std::unique_ptr<SpeechdVoice> systemVoice_;
+    std::unique_ptr<SingleCopy> singleCopy_;
+    std::string sharedFolderReason_;  // set when another running copy owns the saved game
 
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;

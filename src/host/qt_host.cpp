@@ -18,42 +18,42 @@
 namespace tarvika {
 
 
+void QtHost::handle(QEventLoop::ProcessEventsFlags flags, int ms)
+{
+    ++depth_;
+    if (ms < 0) {
+        QCoreApplication::processEvents(flags);
+    } else if (ms == 0) {
+        QCoreApplication::processEvents(flags & ~QEventLoop::WaitForMoreEvents);
+    } else {
+        // The timer's event wakes the loop if nothing else does first; it dies with this call.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(ms);
+        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    }
+    --depth_;
+}
+
 void QtHost::processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handle(QEventLoop::AllEvents, -1);
 }
 
 void QtHost::waitForEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    handle(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, -1);
 }
-
-namespace {
-
-void waitFor(int ms, QEventLoop::ProcessEventsFlags flags)
-{
-    if (ms <= 0) {
-        QCoreApplication::processEvents(flags);
-        return;
-    }
-    // The timer's event wakes the loop if nothing else does first; it dies with this call.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(ms);
-    QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-}
-
-}  // namespace
 
 void QtHost::waitForEventsFor(int ms)
 {
-    waitFor(ms, QEventLoop::AllEvents);
+    handle(QEventLoop::AllEvents, ms);
 }
 
 void QtHost::waitForNonInputEventsFor(int ms)
 {
-    waitFor(ms, QEventLoop::ExcludeUserInputEvents);
+    handle(QEventLoop::ExcludeUserInputEvents, ms);
     // Qt's xcb event source holds back the input it skipped until the event dispatcher is woken
     // again, which only new X events or posted events do: without this wake, keys that arrived
     // during the wait would lie unhandled until the user pressed another one.
@@ -98,17 +98,23 @@ char QtHost::decimalSeparator()
     return point.size() == 1 ? point[0] : '.';
 }
 
+QWidget* QtHost::boxParent() const
+{
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr;
+}
+
 void QtHost::showError(const std::string& cp1250Text)
 {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), toQt(cp1250Text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, boxParent());
     box.exec();
 }
 
 void QtHost::showMessage(const std::string& cp1250Text)
 {
     QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), toQt(cp1250Text),
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, boxParent());
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(fetchedLast, 1);  // walking fetches modes; only OK selects one
         QVERIFY(!s.dialog.isVisible());
         QCOMPARE(news(s), QStringList{"main"});
-        QCOMPARE(s.settings.readVoiceSettings().person, std::string("Jakub"));
+        QVERIFY(!QFileInfo::exists(s.folder.filePath("t.ini")));  // Esc stores nothing
     }
 
     void trackBarKeysSendTheTagAndSpeakTheValueAndEnterStoresThem()
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(said.back(), QString("190"));
         QCOMPARE(s.engine.tags.back(), std::string("\\Vol=48640\\"));
         QCOMPARE(news(s).back(), QString("main"));
-        QCOMPARE(s.settings.readVoiceSettings().volume, 200);
+        QVERIFY(!QFileInfo::exists(s.folder.filePath("t.ini")));
     }
 };
 

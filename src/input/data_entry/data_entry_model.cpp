@@ -42,7 +42,10 @@ void DataEntryModel::FormClose()
 
 void DataEntryModel::speakContent(const std::string& text)
 {
-    s_.speech.speaktext(text.empty() ? message(kEmptyLine) : text);
+    if (text.empty())
+        s_.speech.speaktext(message(kEmptyLine));
+    else
+        s_.speech.speaktext(text, Words::Program);
 }
 
 void DataEntryModel::inputeditEnter(const std::string& text)
@@ -153,7 +156,7 @@ void DataEntryModel::inputeditKeyUp(const KeyEvent& key, EditBox& box)
 void DataEntryModel::leftKeyUp(const KeyEvent& key, const EditBox& box)
 {
     if (box.text.empty()) state_.edgeflag = true;
-    else if (key.ctrl) s_.speech.speaktext(wordAt(box.text, box.caret));
+    else if (key.ctrl) s_.speech.speaktext(wordAt(box.text, box.caret), Words::Program);
     else speakCharAt(box, box.caret);
 
     if (box.caret != 0) state_.edgeflag = false;
@@ -165,7 +168,7 @@ void DataEntryModel::rightKeyUp(const KeyEvent& key, const EditBox& box)
 {
     if (box.caret < box.text.size()) {
         if (key.ctrl) {
-            s_.speech.speaktext(wordAt(box.text, box.caret));
+            s_.speech.speaktext(wordAt(box.text, box.caret), Words::Program);
         } else {
             state_.edgeflag = false;
             speakCharAt(box, box.caret);
