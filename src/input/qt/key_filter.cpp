@@ -2,8 +2,10 @@
 
 #include "input/keys/virtual_keys.h"
 #include "input/qt/qt_key_event.h"
+#include "text/cp1250.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -31,6 +33,12 @@ void QtKeyFilter::watchWindow(QWidget* window)
     window->installEventFilter(this);
 }
 
+void QtKeyFilter::takeComposedText()
+{
+    takesComposedText_ = true;
+    if (auto* widget = qobject_cast<QWidget*>(&control_)) widget->setAttribute(Qt::WA_InputMethodEnabled);
+}
+
 KeyEvent QtKeyFilter::withHeldModifiers(KeyEvent key) const
 {
     key.shift = key.shift || held_.isDown(vk::Shift);
@@ -43,7 +51,10 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &control_) {
         // The window: a key it gets has travelled on from the control, which already handled it.
-        if (event->type() == QEvent::WindowDeactivate) held_.clear();
+        if (event->type() == QEvent::WindowDeactivate) {
+            held_.clear();
+            committedKeyDown_ = false;
+        }
         return false;
     }
     switch (event->type()) {
@@ -57,31 +68,45 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease: {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyRelease && keyEvent->isAutoRepeat()) return false;
-        if (depth_ > 0 || (!heldBack_.empty() && !replaying_)) {
-            if (event->type() == QEvent::KeyPress) handlers_.keyArrivedDuringWait();
-            heldBack_.emplace_back(static_cast<QKeyEvent*>(keyEvent->clone()));
-            if (depth_ == 0) handleHeldBack();
-            return true;
-        }
-        ++depth_;
-        const bool consumed = handleKey(*keyEvent);
-        --depth_;
-        // Held-back keys follow once the control has taken this one.
-        if (depth_ == 0 && !heldBack_.empty())
-            QMetaObject::invokeMethod(this, [this] { handleHeldBack(); }, Qt::QueuedConnection);
-        return consumed;
+        return dispatch(*event, event->type() == QEvent::KeyPress);
     }
+    case QEvent::InputMethod:
+        // Only committed text is typed; a composition still under way stays the input method's.
+        if (static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()) return false;
+        return dispatch(*event, true);
+    case QEvent::InputMethodQuery:
+        return takesComposedText_ && answerQuery(*static_cast<QInputMethodQueryEvent*>(event));
     case QEvent::FocusOut:
         held_.clear();
+        committedKeyDown_ = false;
         return false;
     default:
         return false;
     }
 }
 
+bool QtKeyFilter::dispatch(QEvent& event, bool isPress)
+{
+    if (depth_ > 0 || (!heldBack_.empty() && !replaying_)) {
+        if (isPress) handlers_.keyArrivedDuringWait();
+        heldBack_.emplace_back(event.clone());
+        if (depth_ == 0) handleHeldBack();
+        return true;
+    }
+    ++depth_;
+    const bool consumed = event.type() == QEvent::InputMethod ? handleCommit(static_cast<QInputMethodEvent&>(event))
+                                                              : handleKey(static_cast<QKeyEvent&>(event));
+    --depth_;
+    // Held-back keys follow once the control has taken this one.
+    if (depth_ == 0 && !heldBack_.empty())
+        QMetaObject::invokeMethod(this, [this] { handleHeldBack(); }, Qt::QueuedConnection);
+    return consumed;
+}
+
 bool QtKeyFilter::handleKey(QKeyEvent& keyEvent)
 {
     if (keyEvent.type() == QEvent::KeyPress) {
+        releaseCommittedKey();
         const KeyEvent key = withHeldModifiers(toKeyEvent(keyEvent));
         held_.press(key.vk, key.scanCode);
         handlers_.keyDown(key);
@@ -89,9 +114,53 @@ bool QtKeyFilter::handleKey(QKeyEvent& keyEvent)
         return !handlers_.keyPress(key.text.front());
     }
     const KeyEvent key = toKeyEvent(keyEvent);
-    if (!held_.release(key.vk, key.scanCode)) return false;
+    if (!held_.release(key.vk, key.scanCode)) {
+        // The key whose press the input method took comes up.
+        releaseCommittedKey();
+        return false;
+    }
     handlers_.keyUp(withHeldModifiers(key));
     return false;
+}
+
+bool QtKeyFilter::handleCommit(QInputMethodEvent& event)
+{
+    releaseCommittedKey();
+    const std::string typed = utf8ToCp1250(event.commitString().toStdString());
+    std::string kept;
+    for (const char character : typed) {
+        KeyEvent key = withHeldModifiers({});
+        key.vk = vk::Packet;
+        key.text = std::string(1, character);
+        handlers_.keyDown(key);
+        if (handlers_.keyPress(character)) kept += character;
+    }
+    committedKeyDown_ = !typed.empty();
+    if (kept == typed) return false;
+    if (kept.empty() && event.preeditString().isEmpty()) return true;
+    event.setCommitString(QString::fromStdString(cp1250ToUtf8(kept)), event.replacementStart(),
+                          event.replacementLength());
+    return false;
+}
+
+void QtKeyFilter::releaseCommittedKey()
+{
+    if (!committedKeyDown_) return;
+    committedKeyDown_ = false;
+    KeyEvent key = withHeldModifiers({});
+    key.vk = vk::Packet;
+    handlers_.keyUp(key);
+}
+
+bool QtKeyFilter::answerQuery(QInputMethodQueryEvent& query)
+{
+    // The control answers what it knows; it takes composed text whatever it says of itself.
+    auto* widget = qobject_cast<QWidget*>(&control_);
+    if (!widget || !(query.queries() & Qt::ImEnabled)) return false;
+    static_cast<QObject*>(widget)->event(&query);
+    query.setValue(Qt::ImEnabled, widget->isEnabled());
+    query.accept();
+    return true;
 }
 
 void QtKeyFilter::handleHeldBack()
@@ -99,7 +168,7 @@ void QtKeyFilter::handleHeldBack()
     if (replaying_ || depth_ > 0) return;
     replaying_ = true;
     while (!heldBack_.empty() && depth_ == 0) {
-        std::unique_ptr<QKeyEvent> next = std::move(heldBack_.front());
+        std::unique_ptr<QEvent> next = std::move(heldBack_.front());
         heldBack_.pop_front();
         // Through the filter again, then to the control as if it had just arrived.
         QCoreApplication::sendEvent(&control_, next.get());

@@ -3,6 +3,7 @@
 #include "input/keys/key_event.h"
 #include "input/keys/key_state_table.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QObject>
 
@@ -35,6 +36,10 @@ public:
 // is ignored, and so is X's synthetic release of an auto-repeat. Keys without Ctrl reach the
 // control before any shortcut, except Alt with a letter or digit, which stays an accelerator (and,
 // as on the original platform, types no character).
+// Text that an input method commits (a letter typed with a dead key, a composed character) is a
+// typed key too: each character goes down and is typed at once, with the virtual-key code
+// vk::Packet, and comes up at the next release of a key the table does not hold (the key whose
+// press the input method took), or before the next key goes down.
 // A handler may wait for speech with window events running; a key event that arrives meanwhile is
 // held back and handled after the waiting one, so that typed characters reach the control in the
 // order they were typed.
@@ -44,12 +49,16 @@ public:
 
     // The control's window: its deactivation empties the table.
     void watchWindow(QWidget* window);
+    // Lets a control that takes no text of its own (a read-only view) receive composed text, so
+    // that dead keys and input methods work on it.
+    void takeComposedText();
     const KeyStateTable& held() const { return held_; }
     // Forgets the held keys and any key held back for a handler that was waiting.
     void clear()
     {
         held_.clear();
         heldBack_.clear();
+        committedKeyDown_ = false;
     }
 
 protected:
@@ -57,15 +66,23 @@ protected:
 
 private:
     KeyEvent withHeldModifiers(KeyEvent key) const;
+    // Handles a key or committed text now, or holds it back while another handler waits.
+    bool dispatch(QEvent& event, bool isPress);
     bool handleKey(QKeyEvent& event);
+    bool handleCommit(QInputMethodEvent& event);
+    // The key-up of the last committed text, if it is still down.
+    void releaseCommittedKey();
+    bool answerQuery(QInputMethodQueryEvent& query);
     void handleHeldBack();
 
     QObject& control_;
     KeyHandlers& handlers_;
     KeyStateTable held_;
     int depth_ = 0;  // key handlers running (a waiting one lets further events in)
-    std::deque<std::unique_ptr<QKeyEvent>> heldBack_;
+    std::deque<std::unique_ptr<QEvent>> heldBack_;
     bool replaying_ = false;
+    bool takesComposedText_ = false;
+    bool committedKeyDown_ = false;  // committed text went down; its key-up is still to come
 };
 
 // Asks the X server not to send a release before every auto-repeated press, so that only real
