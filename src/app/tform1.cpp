@@ -29,8 +29,6 @@ TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWin
 
     keyFilter_ = new QtKeyFilter(*printmemo_, *this);
     keyFilter_->watchWindow(this);
-    // Letters typed with dead keys reach the read-only screen as composed text.
-    keyFilter_->takeComposedText();
 }
 
 TForm1::~TForm1()

@@ -23,18 +23,26 @@ LETTERS = {
 }
 
 
-def use_layout(layout):
+def use_layout(probe, layout):
+    """Loads the layout while the probe is connected (the X server resets its keymap when its last
+    client leaves) and waits until the probe types with it: "y" lies where "z" does on US keys."""
     subprocess.run(["setxkbmap", "-layout", layout], check=True, timeout=30)
     query = subprocess.run(["setxkbmap", "-query"], capture_output=True, text=True, check=True).stdout
     assert f"layout:     {layout}" in query, query
+    for attempt in range(20):
+        start = probe.mark()
+        xdo("key", "y")
+        if probe.wait_for(lambda l: l.startswith("key "), since=start) == ["key 79"]:
+            return
+    raise AssertionError(f"the probe never typed with the {layout} layout")
 
 
 def main():
     failures = []
     for layout, letters in LETTERS.items():
-        use_layout(layout)
         probe = Probe(sys.argv[1], sys.argv[2])
         try:
+            use_layout(probe, layout)
             # The main window: the program fetches each letter.
             for keys, byte in letters:
                 start = probe.mark()
@@ -44,7 +52,8 @@ def main():
                 except AssertionError:
                     found = []
                 if found != ["key " + byte]:
-                    failures.append(f"{layout} main window, {' '.join(keys)}: fetched {found}, not {byte}")
+                    failures.append(f"{layout} main window, {' '.join(keys)}: fetched {found}, not {byte}; "
+                                    f"reports {probe.since(start)}")
 
             # The data entry dialog: each letter is echoed and typed.
             probe.open_dialog()
@@ -59,12 +68,13 @@ def main():
             if echoes[:len(letters)] != [byte for _, byte in letters] or line != "line " + typed:
                 failures.append(f"{layout} dialog: echoes {echoes}, {line}; expected each letter and line {typed}")
 
-            # With the braille keyboard on, they type nothing and are not echoed.
+            # With the braille keyboard on, letters of keys other than the six braille keys type
+            # nothing and are not echoed.
             probe.focus()
             probe.command("braille on")
             probe.open_dialog()
             start = probe.mark()
-            for keys, _ in letters[:3]:
+            for keys, _ in [(keys, byte) for keys, byte in letters if keys[-1].lower()[0] not in "fdsjkl"][:3]:
                 xdo("key", *keys)
             xdo("key", "Return")
             line = probe.wait_for(lambda l: l.startswith("line ") or l == "cancelled", since=start)[0]

@@ -49,8 +49,8 @@ def main():
 
         program.key("ctrl+b")
         time.sleep(0.5)  # the rising pair of tones
-        xdo("keydown", "d", "k")
-        xdo("keyup", "--delay", "0", "k", "d")
+        xdo("keydown", "d", "l")
+        xdo("keyup", "--delay", "0", "l", "d")
         wait_for_listings(program, 2)
         program.settle()
         print('the braille chord of "?" released at once lists them again')

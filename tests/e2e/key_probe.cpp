@@ -4,7 +4,7 @@
 // while its key click plays. The data entry dialog is the program's own, with a key echo that
 // reports instead of speaking. Reports on stdout:
 //   ready
-//   down <vk> | up <vk>       what reaches the main window's key handlers
+//   down <vk> <hex> | up <vk> what reaches the main window's key handlers (with the typed text)
 //   key <hex>                 a key the program fetched (Windows-1250 bytes)
 //   echo <hex>                a key echo of the data entry dialog
 //   line <hex> | cancelled    the dialog closed with its line ("-" when empty), or without OK
@@ -83,7 +83,7 @@ public:
 
     void keyDown(const KeyEvent& key) override
     {
-        std::printf("down %d\n", key.vk);
+        std::printf("down %d %s\n", key.vk, hex(key.text).c_str());
         keys_.FormKeyDown(key, filter_->held());
     }
     bool keyPress(char typed) override
@@ -169,7 +169,6 @@ int main(int argc, char** argv)
     QtKeyFilter filter(screen, probe);
     probe.setFilter(&filter);
     filter.watchWindow(&screen);
-    filter.takeComposedText();
 
     ReportingEcho echo;
     NoReview review;

@@ -34,7 +34,7 @@ def main():
         time.sleep(2)
         xdo("keyup", "a")
         probe.wait_for(lambda l: l == "key 61", since=start)
-        downs, ups = len(probe.since(start, "down 65")), len(probe.since(start, "up 65"))
+        downs, ups = len(probe.since(start, "down 65 ")), len(probe.since(start, "up 65"))
         print(f"held a for 2 s: {downs} key-downs, {ups} key-ups")
         if downs < 2:
             failures.append("no auto-repeat arrived while the key was held")

@@ -1,4 +1,5 @@
 #include "input/keys/virtual_keys.h"
+#include "input/qt/dead_key_composer.h"
 #include "input/qt/key_filter.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 
 #include <string>
 #include <vector>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace tarvika {
 
@@ -102,23 +105,27 @@ private slots:
         QCOMPARE(edit.text(), QString::fromUtf8("ďÓa"));
     }
 
-    // A control that takes no text of its own takes composed text once asked to, so that dead keys
-    // compose on it.
-    void aControlWithoutTextTakesComposedText()
+    // Dead keys compose with the letter after them by the locale's compose table; keys that
+    // modify nothing between them do not break the sequence, other keys do.
+    void deadKeysComposeTheLetterAfterThem()
     {
-        QWidget view;
-        LoggingHandlers handlers;
-        QtKeyFilter filter(view, handlers);
-        QInputMethodQueryEvent before(Qt::ImEnabled);
-        QCoreApplication::sendEvent(&view, &before);
-        QVERIFY(!before.value(Qt::ImEnabled).toBool());
-
-        filter.takeComposedText();
-        QInputMethodQueryEvent after(Qt::ImEnabled);
-        QCoreApplication::sendEvent(&view, &after);
-        QVERIFY(after.value(Qt::ImEnabled).toBool());
-        commit(view, QString::fromUtf8("ň"));
-        QCOMPARE(handlers.log, (std::vector<std::string>{"down 231 \xF2", "press \xF2"}));
+        const struct {
+            std::vector<std::uint32_t> keysyms;
+            std::vector<std::string> composed;  // after each key, "" for nothing
+        } cases[] = {
+            {{XKB_KEY_dead_caron, XKB_KEY_d}, {"", "ď"}},
+            {{XKB_KEY_dead_caron, XKB_KEY_Shift_L, XKB_KEY_D}, {"", "", "Ď"}},
+            {{XKB_KEY_dead_acute, XKB_KEY_l, XKB_KEY_l}, {"", "ĺ", ""}},
+            {{XKB_KEY_dead_acute, XKB_KEY_x, XKB_KEY_a}, {"", "", ""}},
+            {{XKB_KEY_a, XKB_KEY_dead_acute}, {"", ""}},
+        };
+        DeadKeyComposer composer;
+        for (const auto& c : cases) {
+            composer.reset();
+            std::vector<std::string> composed;
+            for (const std::uint32_t keysym : c.keysyms) composed.push_back(composer.press(keysym).value_or(""));
+            QCOMPARE(composed, c.composed);
+        }
     }
 
     // X gives Delete the text DEL: it is no typed character, and the box still deletes with it.

@@ -5,6 +5,7 @@
 #include "text/cp1250.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -25,18 +26,30 @@ bool isAccelerator(const QKeyEvent& event)
 QtKeyFilter::QtKeyFilter(QObject& control, KeyHandlers& handlers)
     : QObject(&control), control_(control), handlers_(handlers)
 {
+    // On X and Wayland a key event carries its keysym, which the compose table is written in.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "xcb" || platform.startsWith("wayland")) composer_ = std::make_unique<DeadKeyComposer>();
     control.installEventFilter(this);
+}
+
+QtKeyFilter::~QtKeyFilter() = default;
+
+void QtKeyFilter::clear()
+{
+    forgetKeys();
+    heldBack_.clear();
+}
+
+void QtKeyFilter::forgetKeys()
+{
+    held_.clear();
+    committedKeyDown_ = false;
+    if (composer_) composer_->reset();
 }
 
 void QtKeyFilter::watchWindow(QWidget* window)
 {
     window->installEventFilter(this);
-}
-
-void QtKeyFilter::takeComposedText()
-{
-    takesComposedText_ = true;
-    if (auto* widget = qobject_cast<QWidget*>(&control_)) widget->setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 KeyEvent QtKeyFilter::withHeldModifiers(KeyEvent key) const
@@ -51,10 +64,7 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != &control_) {
         // The window: a key it gets has travelled on from the control, which already handled it.
-        if (event->type() == QEvent::WindowDeactivate) {
-            held_.clear();
-            committedKeyDown_ = false;
-        }
+        if (event->type() == QEvent::WindowDeactivate) forgetKeys();
         return false;
     }
     switch (event->type()) {
@@ -66,6 +76,7 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
+        if (forwarding_) return false;
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyRelease && keyEvent->isAutoRepeat()) return false;
         return dispatch(*event, event->type() == QEvent::KeyPress);
@@ -75,10 +86,9 @@ bool QtKeyFilter::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QInputMethodEvent*>(event)->commitString().isEmpty()) return false;
         return dispatch(*event, true);
     case QEvent::InputMethodQuery:
-        return takesComposedText_ && answerQuery(*static_cast<QInputMethodQueryEvent*>(event));
+        return composer_ && answerQuery(*static_cast<QInputMethodQueryEvent*>(event));
     case QEvent::FocusOut:
-        held_.clear();
-        committedKeyDown_ = false;
+        forgetKeys();
         return false;
     default:
         return false;
@@ -107,11 +117,17 @@ bool QtKeyFilter::handleKey(QKeyEvent& keyEvent)
 {
     if (keyEvent.type() == QEvent::KeyPress) {
         releaseCommittedKey();
-        const KeyEvent key = withHeldModifiers(toKeyEvent(keyEvent));
-        held_.press(key.vk, key.scanCode);
+        KeyEvent key = withHeldModifiers(toKeyEvent(keyEvent));
+        const bool repeat = held_.press(key.vk, key.scanCode);
+        const std::optional<std::string> composed =
+            composer_ && !repeat ? composer_->press(keyEvent.nativeVirtualKey()) : std::nullopt;
+        if (composed) key.text = utf8ToCp1250(*composed);
         handlers_.keyDown(key);
         if (key.text.empty() || isAccelerator(keyEvent)) return false;
-        return !handlers_.keyPress(key.text.front());
+        const bool toControl = handlers_.keyPress(key.text.front());
+        if (!composed) return !toControl;
+        if (toControl) forwardWithText(keyEvent, *composed);
+        return true;
     }
     const KeyEvent key = toKeyEvent(keyEvent);
     if (!held_.release(key.vk, key.scanCode)) {
@@ -154,13 +170,21 @@ void QtKeyFilter::releaseCommittedKey()
 
 bool QtKeyFilter::answerQuery(QInputMethodQueryEvent& query)
 {
-    // The control answers what it knows; it takes composed text whatever it says of itself.
-    auto* widget = qobject_cast<QWidget*>(&control_);
-    if (!widget || !(query.queries() & Qt::ImEnabled)) return false;
-    static_cast<QObject*>(widget)->event(&query);
-    query.setValue(Qt::ImEnabled, widget->isEnabled());
+    // The control answers what it knows, but takes no input method.
+    if (!(query.queries() & Qt::ImEnabled)) return false;
+    control_.event(&query);
+    query.setValue(Qt::ImEnabled, false);
     query.accept();
     return true;
+}
+
+void QtKeyFilter::forwardWithText(const QKeyEvent& press, const std::string& utf8)
+{
+    QKeyEvent typed(QEvent::KeyPress, press.key(), press.modifiers(), press.nativeScanCode(), press.nativeVirtualKey(),
+                    press.nativeModifiers(), QString::fromStdString(utf8), press.isAutoRepeat());
+    forwarding_ = true;
+    QCoreApplication::sendEvent(&control_, &typed);
+    forwarding_ = false;
 }
 
 void QtKeyFilter::handleHeldBack()

@@ -2,6 +2,7 @@
 
 #include "input/keys/key_event.h"
 #include "input/keys/key_state_table.h"
+#include "input/qt/dead_key_composer.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -36,30 +37,26 @@ public:
 // is ignored, and so is X's synthetic release of an auto-repeat. Keys without Ctrl reach the
 // control before any shortcut, except Alt with a letter or digit, which stays an accelerator (and,
 // as on the original platform, types no character).
-// Text that an input method commits (a letter typed with a dead key, a composed character) is a
-// typed key too: each character goes down and is typed at once, with the virtual-key code
-// vk::Packet, and comes up at the next release of a key the table does not hold (the key whose
-// press the input method took), or before the next key goes down.
+// Letters typed with dead keys are composed here, from the keys in the order they come (an input
+// method would compose them as the keys reach the X connection, ahead of keys still waiting to be
+// handled): the dead key goes down typing nothing, and the letter's key types the composed letter.
+// Input methods are therefore refused where dead keys can be composed here. Text that an input
+// method commits all the same is a typed key too: each character goes down and is typed at once,
+// with the virtual-key code vk::Packet, and comes up at the next release of a key the table does
+// not hold (the key whose press the input method took), or before the next key goes down.
 // A handler may wait for speech with window events running; a key event that arrives meanwhile is
 // held back and handled after the waiting one, so that typed characters reach the control in the
 // order they were typed.
 class QtKeyFilter final : public QObject {
 public:
     QtKeyFilter(QObject& control, KeyHandlers& handlers);
+    ~QtKeyFilter() override;
 
     // The control's window: its deactivation empties the table.
     void watchWindow(QWidget* window);
-    // Lets a control that takes no text of its own (a read-only view) receive composed text, so
-    // that dead keys and input methods work on it.
-    void takeComposedText();
     const KeyStateTable& held() const { return held_; }
     // Forgets the held keys and any key held back for a handler that was waiting.
-    void clear()
-    {
-        held_.clear();
-        heldBack_.clear();
-        committedKeyDown_ = false;
-    }
+    void clear();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,7 +69,11 @@ private:
     bool handleCommit(QInputMethodEvent& event);
     // The key-up of the last committed text, if it is still down.
     void releaseCommittedKey();
+    // Keeps input methods away where dead keys are composed here.
     bool answerQuery(QInputMethodQueryEvent& query);
+    // The key press as the control is to see it, with `text` for the text Qt gave it.
+    void forwardWithText(const QKeyEvent& press, const std::string& utf8);
+    void forgetKeys();
     void handleHeldBack();
 
     QObject& control_;
@@ -81,7 +82,8 @@ private:
     int depth_ = 0;  // key handlers running (a waiting one lets further events in)
     std::deque<std::unique_ptr<QEvent>> heldBack_;
     bool replaying_ = false;
-    bool takesComposedText_ = false;
+    std::unique_ptr<DeadKeyComposer> composer_;  // where the platform gives key presses their keysyms
+    bool forwarding_ = false;
     bool committedKeyDown_ = false;  // committed text went down; its key-up is still to come
 };
 
