@@ -12,7 +12,7 @@
 namespace tarvika {
 
 Application::Application()
-    : core_(host_, toneTimer_, settingsPathFor(QCoreApplication::applicationFilePath().toStdString()))
+    : core_(host_, toneTimer_, portablePlaces(QCoreApplication::applicationFilePath().toStdString()))
 {
 }
 

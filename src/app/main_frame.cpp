@@ -92,20 +92,21 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
         showMenu();
 
         core_.runtimeState.ramimage.clear();
-        core_.runtimeState.ramimage.loadramimage(kRamImage);
+        core_.runtimeState.ramimage.loadramimage(core_.places.userFile(kRamImage));
         core_.app.ramimageloaded = true;
 
         SoundPort* port = engines_.openSoundDevice();
-        if (::access(kSoundBank, F_OK) != 0) {
+        const std::string soundBank = core_.places.dataFile(kSoundBank);
+        if (::access(soundBank.c_str(), F_OK) != 0) {
             core_.host.showMessage(message(42) + " " + kSoundBank);
             outcome.endProcess = true;
             return;
         }
-        core_.waves.load(loadSoundBankFile(kSoundBank), port);
+        core_.waves.load(loadSoundBankFile(soundBank), port);
 
-        loadbrailletable(core_.input.brailletable, kBrailleTable);
+        loadbrailletable(core_.input.brailletable, core_.places.dataFile(kBrailleTable));
         core_.input.brailleprefix.clear();
-        loadkeynames(core_.input.keynames, message(24) + ".eky");
+        loadkeynames(core_.input.keynames, core_.places.dataFile(message(24) + ".eky"));
     });
     return outcome;
 }
@@ -119,8 +120,9 @@ void MainFrame::setRunItemsEnabled(bool enabled)
 void MainFrame::openDatafile()
 {
     closeDatafile();
-    datafile_ = std::fopen(kDataFile, "r");
-    if (!datafile_ && errno != ENOENT) throw IoError(errno, kDataFile);
+    const std::string path = core_.places.userFile(kDataFile);
+    datafile_ = std::fopen(path.c_str(), "r");
+    if (!datafile_ && errno != ENOENT) throw IoError(errno, path);
 }
 
 void MainFrame::closeDatafile()
@@ -184,8 +186,9 @@ void MainFrame::saveramimage()
 {
     // A saved game the start-up could not read is not overwritten by an image that never held it,
     // unless the program has run and may have written its own.
-    if (!core_.app.ramimageloaded && !core_.app.programstarted && ::access(kRamImage, F_OK) == 0) return;
-    core_.runtimeState.ramimage.saveramimage(kRamImage);
+    const std::string path = core_.places.userFile(kRamImage);
+    if (!core_.app.ramimageloaded && !core_.app.programstarted && ::access(path.c_str(), F_OK) == 0) return;
+    core_.runtimeState.ramimage.saveramimage(path);
 }
 
 void MainFrame::saveBeforeEnd()

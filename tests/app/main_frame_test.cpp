@@ -93,7 +93,7 @@ struct FrameFixture : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     test::FakeEngine engine{host};
     bool engineAvailable = true;
     bool soundDevice = true;
-    Core core{host, toneTimer, (folder / "tarvika.ini").string()};
+    Core core{host, toneTimer, {.settingsFile = (folder / "tarvika.ini").string()}};
     AppState& app = core.app;
     RuntimeState& runtimeState = core.runtimeState;
     SpeechState& speechState = core.speechState;
