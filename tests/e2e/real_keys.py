@@ -7,7 +7,8 @@
    burst), many times: the program gets each chord's cell, once.
 3. Delete is a key without a character: it puts nothing in keybuffer and leaves a pending capital
    sign in force.
-4. "?" typed as Shift down, "/" down, then either key up first: the program gets "?".
+4. "?" typed as Shift down, "/" down, then either key up first: the program gets "?", and the
+   data entry dialog types it.
 Usage: real_keys.py KEY_PROBE BRAILLE_TABLE
 """
 import random
@@ -105,6 +106,16 @@ def main():
                 found = []
             if found != ["key 3f"]:
                 failures.append(f'Shift and "/" pressed, {first} up first: fetched {found}, not "?"')
+        probe.open_dialog()
+        start = probe.mark()
+        for first, second in (("shift", "slash"), ("slash", "shift")):
+            xdo("keydown", "shift", "slash")
+            xdo("keyup", first)
+            xdo("keyup", second)
+        xdo("key", "Return")
+        line = probe.wait_for(lambda l: l.startswith("line ") or l == "cancelled", since=start)[0]
+        if line != "line 3f3f":
+            failures.append(f'"?" typed twice in the data entry dialog, either key up first: {line}')
     finally:
         probe.stop()
     for f in failures:
