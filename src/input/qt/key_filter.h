@@ -71,7 +71,7 @@ private:
     void releaseCommittedKey();
     // Keeps input methods away where dead keys are composed here.
     bool answerQuery(QInputMethodQueryEvent& query);
-    // The key press as the control is to see it, with `text` for the text Qt gave it.
+    // Sends the control the key press with `utf8` in place of the text Qt gave it.
     void forwardWithText(const QKeyEvent& press, const std::string& utf8);
     void forgetKeys();
     void handleHeldBack();
