@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 from probe_session import Probe
-from x_tools import xdo
+from x_tools import no_auto_repeat, xdo
 
 # (xdotool key names, the letter's Windows-1250 byte in hex), per layout.
 LETTERS = {
@@ -43,6 +43,7 @@ def main():
         probe = Probe(sys.argv[1], sys.argv[2])
         try:
             use_layout(probe, layout)
+            no_auto_repeat()
             # The main window: the program fetches each letter.
             for keys, byte in letters:
                 start = probe.mark()

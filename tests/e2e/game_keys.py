@@ -16,7 +16,7 @@ import tempfile
 import time
 
 from game_window import Program, fresh_copy
-from x_tools import start_openbox, xdo
+from x_tools import no_auto_repeat, start_openbox, xdo
 
 LISTED = "prehlad kódov."  # the last line of the command list
 
@@ -31,6 +31,7 @@ def wait_for_listings(program, count, timeout=60):
 def main():
     work = tempfile.mkdtemp(prefix="tarvika-keys-")
     wm = start_openbox()
+    no_auto_repeat()
     program = None
     try:
         folder = fresh_copy(sys.argv[1], work)

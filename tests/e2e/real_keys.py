@@ -17,7 +17,7 @@ import sys
 import time
 
 from probe_session import Probe, cells
-from x_tools import xdo
+from x_tools import no_auto_repeat, xdo
 
 DOTS = {"f": "1", "d": "2", "s": "3", "j": "4", "k": "5", "l": "6"}
 
@@ -41,6 +41,8 @@ def main():
             failures.append("no auto-repeat arrived while the key was held")
         if ups != 1:
             failures.append(f"{ups} key-ups for one real release")
+        # From here on a slow machine must not turn a key held a little long into repeats.
+        no_auto_repeat()
 
         # 2. Chords released together, in random orders.
         probe.command("braille on")

@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 from probe_session import Probe
-from x_tools import start_openbox, xdo
+from x_tools import no_auto_repeat, start_openbox, xdo
 
 
 def ends(probe, keys, what):
@@ -35,6 +35,7 @@ def line_after(probe, keys):
 
 def main():
     wm = start_openbox()
+    no_auto_repeat()
     failures = []
     try:
         probe = Probe(sys.argv[1], sys.argv[2])

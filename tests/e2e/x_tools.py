@@ -13,6 +13,12 @@ def visible(name):
                           text=True, timeout=30).stdout.split()
 
 
+def no_auto_repeat():
+    """Keys held a little long on a loaded machine must not repeat. Run it while another client is
+    connected: the X server resets its settings when its last client leaves."""
+    subprocess.run(["xset", "r", "off"], check=False, timeout=30)
+
+
 def start_openbox():
     """Starts openbox on the display and waits until it manages the screen; returns its process."""
     wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
