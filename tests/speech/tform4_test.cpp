@@ -1,3 +1,4 @@
+#include "dialog_keys.h"
 #include "host/sim_host.h"
 #include "speech/tform4.h"
 
@@ -125,6 +126,14 @@ class TForm4Test : public QObject {
 
 private slots:
     void init() { seen_ = 0; }
+
+    void enterAndSpacePressTheFocusedButtonAndTheDefaultStaysInTheList()
+    {
+        Session s;
+        QStringList faults;
+        runCommand(s, [&](TForm4& d) { faults = test::checkButtonKeys(d); });
+        QCOMPARE(faults, QStringList());
+    }
 
     void everyControlHasANameForTheScreenReader()
     {
