@@ -8,6 +8,8 @@ struct AppState {
     bool programstarted = false;
     // The start-up reached the memory image step and read ram.dat (or found none).
     bool ramimageloaded = false;
+    // False when another running copy of the program owns ram.dat: this one never writes it.
+    bool ramimageowned = true;
 };
 
 }  // namespace tarvika

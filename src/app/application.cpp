@@ -8,6 +8,7 @@
 #include "sound/output/audio_output.h"
 #include "audio/rtkit/audio_priority.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -31,6 +32,7 @@ Application::Application()
 
 Application::~Application()
 {
+    closeSystemVoice();
     // Windows first: they hold references into the state below.
     aboutbox_.reset();
     form6_.reset();
@@ -69,13 +71,7 @@ void Application::openAudio()
 
 SoundPort* Application::openSoundDevice()
 {
-    if (!audio_) {
-        try {
-            openAudio();
-        } catch (const std::exception&) {
-            throw std::runtime_error("OpenAL cannot be initialized");
-        }
-    }
+    if (!audio_) openAudio();
     soundPort_ = std::make_unique<OpenAlSoundPort>(*audio_);
     return soundPort_.get();
 }
@@ -136,6 +132,12 @@ SystemVoice& Application::connectSystemVoice()
     return *systemVoice_;
 }
 
+void Application::closeSystemVoice()
+{
+    core_.speech.connectSystemVoice(nullptr);
+    systemVoice_.reset();
+}
+
 void Application::stopProgram()
 {
     endProcess();
@@ -176,7 +178,59 @@ void Application::releaseSound()
 
 void Application::endProcess()
 {
+    // The service would otherwise go on reading what this program queued.
+    closeSystemVoice();
+    singleCopy_.reset();  // frees the user's folder for the next start
     std::_Exit(0);
+}
+
+bool Application::claimUserFolder(const std::string& program)
+{
+    singleCopy_ = std::make_unique<SingleCopy>(core_.places.userFolder);
+    switch (singleCopy_->claim(QString::fromStdString(program))) {
+    case SingleCopy::Claim::Owner:
+        QObject::connect(singleCopy_.get(), &SingleCopy::startedAgain, singleCopy_.get(),
+                         [this](const QString& path) { startedAgain(path); });
+        return true;
+    case SingleCopy::Claim::HandedOver: return false;
+    case SingleCopy::Claim::Shared:
+        core_.app.ramimageowned = false;
+        sharedFolderReason_ = singleCopy_->reason();
+        return true;
+    case SingleCopy::Claim::Unguarded: break;
+    }
+    return true;
+}
+
+void Application::startedAgain(const QString& program)
+{
+    if (!form1_) return;
+    // The next Start runs it, as after Program > Open.
+    if (!program.isEmpty()) form1_->loadProgram(program.toStdString());
+    form1_->setWindowState(form1_->windowState() & ~Qt::WindowMinimized);
+    form1_->show();
+    // A dialog open over the window keeps the focus.
+    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : form1_.get();
+    front->raise();
+    front->activateWindow();
+    runReportingErrors(host_, [this] { form1_->frame().sayStartedAgain(); });
+}
+
+void Application::showMainWindow()
+{
+    host_.messageBoxes().setMainWindow(form1_.get());
+    form1_->show();
+    MainFrame& frame = form1_->frame();
+    if (!sharedFolderReason_.empty()) frame.notice(frame.message(54) + " " + sharedFolderReason_);
+    frame.windowShown();
+    // The boxes wait for the event loop, the window on screen and the desktop's word on a screen
+    // reader; then, without one, the caption is said so that the user knows the program is ready.
+    QTimer::singleShot(0, form1_.get(), [this] {
+        readerWatch_.whenKnown([this] {
+            host_.messageBoxes().showHeld();
+            core_.announcer.announce({form1_->frame().caption()});
+        });
+    });
 }
 
 bool Application::createWindows()
@@ -188,7 +242,6 @@ bool Application::createWindows()
     form3_ = std::make_unique<TForm3>(core_.app, core_.settings, core_.reader, core_.announcer, form1_.get());
     core_.voiceDialog.attach(this, this);
     form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());
-    if (!core_.voiceDialog.systemVoiceConnected()) form1_->frame().systemVoiceUnavailable();
     form5_ = std::make_unique<TForm5>(core_.soundsDialog, form1_.get());
     form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
@@ -205,18 +258,6 @@ void Application::showHeldMessages()
         waiting.quit();
     });
     if (!shown) waiting.exec();
-}
-
-void Application::mainWindowShown()
-{
-    host_.messageBoxes().setMainWindow(form1_.get());
-    // From the event loop, once the window is mapped and the desktop has answered.
-    QTimer::singleShot(0, form1_.get(), [this] {
-        readerWatch_.whenKnown([this] {
-            host_.messageBoxes().showHeld();
-            core_.announcer.announce({form1_->frame().caption()});
-        });
-    });
 }
 
 }  // namespace tarvika

@@ -5,6 +5,7 @@
 #include "app/frame_ports.h"
 #include "app/message_box_voice.h"
 #include "app/qt_tone_timer.h"
+#include "app/single_copy.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "app/tform3.h"
@@ -38,14 +39,17 @@ public:
     Application();
     ~Application() override;
 
+    // Makes this copy the one that uses the user's folder. False when a copy already running
+    // there has come forward instead (and loaded `program`, when one is named): this one must end
+    // without a window.
+    bool claimUserFolder(const std::string& program);
     // Creates the windows in their order; the main window's creation runs the start-up steps.
     // False when the process must end at once (after showHeldMessages()).
     bool createWindows();
+    // Shows the main window; then, once it is known whether a screen reader runs, what the
+    // start-up had to say, and without a screen reader the window's caption.
+    void showMainWindow();
     TForm1& mainWindow() { return *form1_; }
-    // The main window is on screen: once it is known whether a screen reader runs, the message
-    // boxes kept during the start are shown, and then, without a screen reader, the window's
-    // caption is said so that the user knows the program is ready.
-    void mainWindowShown();
     // The program ends before its main window appears: the boxes kept so far are shown alone, once
     // it is known whether a screen reader reads them.
     void showHeldMessages();
@@ -70,7 +74,12 @@ public:
 
 private:
     // The audio output, its feeding thread raised above ordinary work where the desktop allows.
+    // Throws with the reason when there is none.
     void openAudio();
+    // A later copy was started: bring the window forward, load the program it named, say so.
+    void startedAgain(const QString& program);
+    // Cancels what the speech service still has of this program and closes the connection.
+    void closeSystemVoice();
 
     QtHost host_;
     QtToneTimer toneTimer_;
@@ -85,6 +94,8 @@ private:
     std::unique_ptr<EspeakEngine> espeak_;
     std::unique_ptr<OpenAlSoundPort> soundPort_;
     std::unique_ptr<SpeechdVoice> systemVoice_;
+    std::unique_ptr<SingleCopy> singleCopy_;
+    std::string sharedFolderReason_;  // set when another running copy owns the saved game
 
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "messages/language_tag.h"
 #include "messages/resource_localizer.h"
 #include "app/window_caption.h"
 #include "runtime/io_error.h"
@@ -38,11 +39,37 @@ void runReportingErrors(Host& host, const std::function<void()>& command)
 MainFrame::MainFrame(Core& core, EngineSetup& engines, MenuView& view, BuiltInProgram& program)
     : core_(core), engines_(engines), view_(view), program_(program)
 {
+    core_.speech.watchSystemVoice(this);
 }
 
 MainFrame::~MainFrame()
 {
+    core_.speech.watchSystemVoice(nullptr);
     closeDatafile();
+}
+
+void MainFrame::notice(const std::string& text)
+{
+    if (windowShown_)
+        core_.host.showError(text);
+    else
+        notices_.push_back(text);
+}
+
+void MainFrame::windowShown()
+{
+    windowShown_ = true;
+    if (menu_[MenuItem::usesapi5submenu].checked && !core_.speech.systemVoiceConnected()) {
+        try {
+            core_.voiceDialog.connectSystemVoice();
+        } catch (const std::exception& error) {
+            systemVoiceUnavailable();
+            notices_.push_back(message(50) + " " + error.what());
+        }
+    }
+    std::vector<std::string> shown;
+    shown.swap(notices_);
+    for (const std::string& text : shown) core_.host.showError(text);
 }
 
 std::string MainFrame::message(int number) const
@@ -55,10 +82,12 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
     StartupOutcome outcome;
     core_.app.languagebase = core_.settings.loadlanguage();
     core_.reader.setMode(core_.settings.loadScreenReaderMode());
+    core_.speech.setLanguages(languageTag(core_.app.languagebase), "sk");
     executablePath_ = executablePath;
     outcome.caption = windowCaption(executablePath, message(1));
     caption_ = outcome.caption;
-    runReportingErrors(core_.host, [&] {
+    // What goes wrong is told once the window is up, never in a box before it.
+    try {
         core_.runtimeState.screen.clear();
 
         core_.speechState.voiceallowed = false;
@@ -98,19 +127,27 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
         core_.runtimeState.ramimage.loadramimage(core_.places.userFile(kRamImage));
         core_.app.ramimageloaded = true;
 
-        SoundPort* port = engines_.openSoundDevice();
+        // Without an audio output the program runs with the screen alone.
+        SoundPort* port = nullptr;
+        try {
+            port = engines_.openSoundDevice();
+        } catch (const std::exception& error) {
+            notice(message(52) + " " + error.what());
+        }
         const std::string soundBank = core_.places.dataFile(kSoundBank);
         if (::access(soundBank.c_str(), F_OK) != 0) {
             core_.host.showMessage(message(42) + " " + kSoundBank);
             outcome.endProcess = true;
-            return;
+            return outcome;
         }
         core_.waves.load(loadSoundBankFile(soundBank), port);
 
         loadbrailletable(core_.input.brailletable, core_.places.dataFile(kBrailleTable));
         core_.input.brailleprefix.clear();
         loadkeynames(core_.input.keynames, core_.places.dataFile(message(24) + ".eky"));
-    });
+    } catch (const std::exception& error) {
+        notice(error.what());
+    }
     return outcome;
 }
 
@@ -142,21 +179,17 @@ void MainFrame::StartsubmenuClick()
     // allowed or the system voice is in use.
     voiceItemBeforeRun_ = menu_[MenuItem::Voicesubmenu].enabled;
     setRunItemsEnabled(false);
-    if (!menu_[MenuItem::usesapi5submenu].checked) {
-        VoiceDialog& voice = core_.voiceDialog;
-        // A false load has stopped the program: the stored voice is not installed.
-        if (core_.speechState.voiceallowed && !voice.loadvoicesettings()) return;
-        if (!core_.speechState.engineready && core_.speechState.voiceallowed) {
-            voice.selectvoice();
-            voice.savevoicesettings();
-            if (!voice.loadvoicesettings()) return;
-        }
-    }
+    // False has stopped the program: the stored voice is not installed.
+    if (!menu_[MenuItem::usesapi5submenu].checked && !core_.voiceDialog.prepareEngineVoice()) return;
     openDatafile();
     core_.app.programstarted = true;
+    // The built-in game speaks Slovak; the user's own programs are taken to be in the language the
+    // user chose for the program's captions.
+    const std::string captions = languageTag(core_.app.languagebase);
+    core_.speech.setLanguages(captions, program_path_.empty() ? "sk" : captions);
     core_.runtime.resetscreen();
     program_.run();
-    core_.runtime.printtext(message(25), 0);
+    core_.runtime.printtext(message(25), 0, Words::Captions);
     closeDatafile();
     setRunItemsEnabled(true);
     menu_[MenuItem::Voicesubmenu].enabled = voiceItemBeforeRun_;
@@ -166,7 +199,13 @@ void MainFrame::StartsubmenuClick()
 void MainFrame::usesapi5submenuClick()
 {
     const bool on = !menu_[MenuItem::usesapi5submenu].checked;
-    if (on) core_.voiceDialog.connectSystemVoice();
+    if (on) {
+        try {
+            core_.voiceDialog.connectSystemVoice();
+        } catch (const std::exception& error) {
+            throw std::runtime_error(message(50) + " " + error.what());
+        }
+    }
     menu_[MenuItem::usesapi5submenu].checked = on;
     core_.speechState.usesapi5 = on;
     core_.speechState.engineready = on;
@@ -183,12 +222,34 @@ void MainFrame::systemVoiceUnavailable()
     menu_[MenuItem::usesapi5submenu].checked = false;
     core_.speechState.usesapi5 = false;
     core_.speechState.engineready = false;
-    menu_[MenuItem::Voicesubmenu].enabled = core_.speechState.voiceallowed;
+    // The Voice command comes back with the engine; a run keeps it disabled until its end.
+    if (running())
+        voiceItemBeforeRun_ = core_.speechState.voiceallowed;
+    else
+        menu_[MenuItem::Voicesubmenu].enabled = core_.speechState.voiceallowed;
     showMenu();
+}
+
+void MainFrame::systemVoiceLost(const std::string& detail)
+{
+    systemVoiceUnavailable();
+    core_.host.showError(message(51) + " " + detail);
+    // The next Start prepares the engine; a run in progress needs it now. Called from a notice of
+    // the event loop, so no error may leave.
+    if (running()) runReportingErrors(core_.host, [this] { core_.voiceDialog.prepareEngineVoice(); });
+}
+
+void MainFrame::sayStartedAgain()
+{
+    // Before the first Start the engine has no voice yet: the stored one (or the default) speaks.
+    if (!core_.speechState.usesapi5 && !core_.voiceDialog.prepareEngineVoice(false)) return;
+    core_.speech.speakasync(message(53));
 }
 
 void MainFrame::saveramimage()
 {
+    // Another running copy owns the saved game: this one never writes it.
+    if (!core_.app.ramimageowned) return;
     // A saved game the start-up could not read is not overwritten by an image that never held it,
     // unless the program has run and may have written its own.
     const std::string path = core_.places.userFile(kRamImage);

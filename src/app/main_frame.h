@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarvika {
 
@@ -24,14 +25,20 @@ enum class CloseStep { Release, ReleaseAndEnd };
 // The main window's rules, free of any window system: the start-up sequence, the Start and Exit
 // commands and the closing steps. The window asks, the frame decides and answers with what the
 // window carries out. Runs on the UI thread.
-class MainFrame {
+class MainFrame final : public SystemVoiceLoss {
 public:
     MainFrame(Core& core, EngineSetup& engines, MenuView& view, BuiltInProgram& program);
-    ~MainFrame();
+    ~MainFrame() override;
 
-    // The start-up sequence. An error ends it and is shown in the error box; a missing sound bank
-    // shows its message and asks for the end of the process.
+    // The start-up sequence. An error ends it and is kept for windowShown; an audio output that
+    // cannot be opened is kept the same way and the other steps go on. A missing sound bank shows
+    // its message at once and asks for the end of the process.
     StartupOutcome FormCreate(const std::string& executablePath);
+    // Once the main window is up: connects the system voice when the settings chose it (a failure
+    // leaves the engine speaking), then shows what the start-up had to say, each in a box.
+    void windowShown();
+    // Kept for windowShown; shown at once when the window is already up.
+    void notice(const std::string& text);
 
     // Runs the built-in program; an error raised by it ends the command (the caller reports it).
     void StartsubmenuClick();
@@ -44,6 +51,11 @@ public:
     // The system voice could not be connected: a stored choice of it counts as off for this run
     // (the settings file keeps it), so the engine speaks instead.
     void systemVoiceUnavailable();
+    // The connected system voice is gone: the engine speaks from now on, a run in progress at
+    // once, and a box says why.
+    void systemVoiceLost(const std::string& detail) override;
+    // Another start of the program ended in favour of this window: say so.
+    void sayStartedAgain();
     // The image is saved (a failure is shown, the window still closes).
     CloseStep FormClose();
     // Alt+F4 and the data entry dialog's exit: the image is written before the process ends.
@@ -80,6 +92,8 @@ private:
     BuiltInProgram& program_;
     MainMenu menu_;
     bool voiceItemBeforeRun_ = false;
+    bool windowShown_ = false;
+    std::vector<std::string> notices_;
     std::string caption_;
     std::string executablePath_;
     std::string program_path_;

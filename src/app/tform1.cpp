@@ -191,7 +191,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     const CloseStep step = frame_.FormClose();
     windows_.releaseSound();
-    if (step == CloseStep::ReleaseAndEnd) windows_.endProcess();
+    // A wait still on the stack (a run, or a command's speech) would go on with the released
+    // objects and never end: the process ends here.
+    if (step == CloseStep::ReleaseAndEnd || core_.host.insideWait()) windows_.endProcess();
     event->accept();
 }
 

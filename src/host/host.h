@@ -27,6 +27,8 @@ public:
     // As waitForEventsFor, but user input (keys, mouse) stays queued, in its order, for a later
     // wait; timers, posted notices and the accessibility bus are still served.
     virtual void waitForNonInputEventsFor(int ms) = 0;
+    // True while a wait of the core is handling events: a handler running now returns into it.
+    virtual bool insideWait() const { return false; }
     // Thread-safe: run fn on the core's thread from within event processing.
     virtual void post(std::function<void()> fn) = 0;
     // Pause for a while without taking input: keys stay queued, in order, for a later wait. A host

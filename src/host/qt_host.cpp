@@ -24,37 +24,37 @@ QtHost::QtHost()
 
 QtHost::~QtHost() = default;
 
+void QtHost::handle(QEventLoop::ProcessEventsFlags flags, int ms)
+{
+    ++depth_;
+    if (ms < 0) {
+        QCoreApplication::processEvents(flags);
+    } else if (ms == 0) {
+        QCoreApplication::processEvents(flags & ~QEventLoop::WaitForMoreEvents);
+    } else {
+        // The timer's event wakes the loop if nothing else does first; it dies with this call.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(ms);
+        QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+    }
+    --depth_;
+}
+
 void QtHost::processEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    handle(QEventLoop::AllEvents, -1);
 }
 
 void QtHost::waitForEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    handle(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, -1);
 }
-
-namespace {
-
-void waitFor(int ms, QEventLoop::ProcessEventsFlags flags)
-{
-    if (ms <= 0) {
-        QCoreApplication::processEvents(flags);
-        return;
-    }
-    // The timer's event wakes the loop if nothing else does first; it dies with this call.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(ms);
-    QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
-}
-
-}  // namespace
 
 void QtHost::waitForEventsFor(int ms)
 {
-    waitFor(ms, QEventLoop::AllEvents);
+    handle(QEventLoop::AllEvents, ms);
 }
 
 void QtHost::withoutInput(const std::function<void()>& wait)
@@ -70,7 +70,7 @@ void QtHost::withoutInput(const std::function<void()>& wait)
 
 void QtHost::waitForNonInputEventsFor(int ms)
 {
-    withoutInput([ms] { waitFor(ms, QEventLoop::ExcludeUserInputEvents); });
+    withoutInput([this, ms] { handle(QEventLoop::ExcludeUserInputEvents, ms > 0 ? ms : 0); });
 }
 
 void QtHost::post(std::function<void()> fn)
@@ -91,7 +91,7 @@ void QtHost::sleepMs(int ms)
         // pass return at once.)
         const std::int64_t end = monotonicMs() + ms;
         for (std::int64_t left = ms; left > 0; left = end - monotonicMs())
-            waitFor(static_cast<int>(left), QEventLoop::ExcludeUserInputEvents);
+            handle(QEventLoop::ExcludeUserInputEvents, static_cast<int>(left));
     });
 }
 

@@ -9,7 +9,7 @@ namespace tarvika {
 
 void QtMessageBoxes::show(QMessageBox::Icon icon, const std::string& cp1250Text)
 {
-    if (!mainWindow_) {
+    if (!up_) {
         held_.push_back({icon, cp1250Text});
         return;
     }
@@ -18,6 +18,7 @@ void QtMessageBoxes::show(QMessageBox::Icon icon, const std::string& cp1250Text)
 
 void QtMessageBoxes::showHeld()
 {
+    up_ = true;
     std::vector<Box> boxes;
     boxes.swap(held_);
     for (const Box& box : boxes) exec(box);

@@ -4,6 +4,8 @@
 #include "input/braille/braille_table.h"
 #include "input/keys/virtual_keys.h"
 
+#include <set>
+
 namespace tarvika {
 
 namespace {
@@ -12,6 +14,15 @@ constexpr int kShiftAddition = 16;
 constexpr int kSpaceAddition = 32;
 
 std::string code(int c) { return std::string(1, static_cast<char>(c)); }
+
+std::set<int> brailleKeysHeld(const KeyStateTable& held)
+{
+    std::set<int> keys;
+    for (const int key : brailleKeys) {
+        if (held.isDown(key)) keys.insert(key);
+    }
+    return keys;
+}
 
 }  // namespace
 
@@ -34,6 +45,7 @@ MainWindowKeys::MainWindowKeys(RuntimeState& runtime, InputState& input, Speech&
 MainKeyOutcome MainWindowKeys::FormKeyDown(const KeyEvent& key, const KeyStateTable& held)
 {
     if (input_.braillemode) input_.brailledots.clear();
+    chordKeysStillDown_.erase(key.vk);
     speech_.stopspeech();
     if (sounds_.soundwaiting()) sounds_.TimerTimer();
 
@@ -87,12 +99,23 @@ void MainWindowKeys::FormKeyPress(const std::string& typed, const KeyStateTable&
     if (input_.brailledots.empty() || input_.brailledots == " ") input_.brailleprefix.clear();
 }
 
-void MainWindowKeys::FormKeyUp(const KeyEvent& key, const KeyStateTable&)
+void MainWindowKeys::FormKeyUp(const KeyEvent& key, const KeyStateTable& held)
 {
+    // A modifier let go first neither delivers nor drops the character typed with it: the key that
+    // typed it delivers it at its own release ("?" typed with Shift released before "/").
+    if (key.vk == vk::Shift || key.vk == vk::Control || key.vk == vk::Menu) return;
     if (input_.braillemode) {
-        // Only the chord's first release finds a pattern; later ones look up nothing.
-        lastchar_ = braillelookup(input_.brailletable, input_.brailledots, input_.brailleprefix);
-        input_.brailledots.clear();
+        if (!input_.brailledots.empty()) {
+            lastchar_ = braillelookup(input_.brailletable, input_.brailledots, input_.brailleprefix);
+            input_.brailledots.clear();
+            // The chord's other keys come up later, often within the same millisecond, before the
+            // program has fetched its text: their releases must leave that text in keybuffer.
+            chordKeysStillDown_ = brailleKeysHeld(held);
+        } else if (chordKeysStillDown_.erase(key.vk) > 0) {
+            return;
+        } else {
+            lastchar_.clear();
+        }
     }
     if (key.vk >= 32) runtime_.keybuffer = lastchar_;
     lastchar_.clear();

@@ -7,6 +7,7 @@
 #include "sound/device_sounds.h"
 #include "speech/speech.h"
 
+#include <set>
 #include <string>
 
 namespace tarvika {
@@ -21,6 +22,8 @@ enum class MainKeyOutcome {
 // The main window's keys: every key-down silences speech and ends a tone wait; keys reach the
 // running program through `keybuffer` with their codes, control keys at key-down and typed
 // characters at key-up. `held` is the table of keys down as of the event being handled.
+// A modifier's release leaves the typed character to its key's release, and the later releases
+// of a braille chord leave the chord's text in `keybuffer`.
 class MainWindowKeys {
 public:
     MainWindowKeys(RuntimeState& runtime, InputState& input, Speech& speech, DeviceSounds& sounds,
@@ -42,6 +45,8 @@ private:
     DeviceSounds& sounds_;
     const bool& programstarted_;
     std::string lastchar_;
+    // The braille keys of the last typed chord that are still down.
+    std::set<int> chordKeysStillDown_;
 };
 
 // The code of the arrows held: 128 plus Up 1, Down 2, Left 4, Right 8.

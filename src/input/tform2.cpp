@@ -2,6 +2,7 @@
 
 #include "host/qt_text.h"
 
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,7 +25,8 @@ TForm2::TForm2(DataEntryModel& model, ProgramEnd& programEnd, QWidget* parent)
     Enterbitbtn->setDefault(true);
     exitprogrambtn = new QPushButton(this);
     exitprogrambtn->setObjectName("exitprogrambtn");
-    exitprogrambtn->setAutoDefault(false);
+    // Enter presses the focused button; the OK button is the default again once the box has the focus.
+    exitprogrambtn->setAutoDefault(true);
     connect(Enterbitbtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(exitprogrambtn, &QPushButton::clicked, this, [this] { carryOut(model_.exitprogrambtnClick()); });
 
@@ -124,7 +126,18 @@ void TForm2::showEditBox(const EditBox& box)
 
 void TForm2::carryOut(DataEntryOutcome outcome)
 {
-    if (outcome == DataEntryOutcome::EndProgram) programEnd_.saveAndEnd();
+    switch (outcome) {
+    case DataEntryOutcome::None: break;
+    case DataEntryOutcome::Confirm: accept(); break;
+    case DataEntryOutcome::EndProgram: programEnd_.saveAndEnd(); break;
+    }
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    // Only the window manager asks the dialog to close: OK and the exit button hide it.
+    event->ignore();
+    carryOut(model_.closeRequested());
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event)

@@ -12,7 +12,8 @@
 namespace tarvika {
 
 // The data entry dialog behind INPUT. Keys in the edit box and focus changes go to the model; the
-// window carries out what it answers. Escape neither closes the dialog nor clears the box.
+// window carries out what it answers. Escape neither closes the dialog nor clears the box; the
+// window manager's close request ends the program as Alt+F4 does.
 class TForm2 final : public QDialog, public DataEntryDialog, private KeyHandlers {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 

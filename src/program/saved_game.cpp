@@ -1,5 +1,6 @@
 #include "program/saved_game.h"
 
+#include "runtime/basic_error.h"
 #include "runtime/basic_functions.h"
 
 namespace tarvika {
@@ -58,7 +59,14 @@ void readSavedGame(BasicMachine& m, GameVariables& v)
     v.board.b1 = m.peek(265) - kDigitZero;
     v.board.b2 = m.peek(266) - kDigitZero;
     v.keytext = peekText(m, kMovesLength, v.counter);
-    v.moves = basicval(v.keytext);
+    // The saved game is used as read: a move count that is no number counts as 0, also one that
+    // VAL would refuse (a "%" with no hexadecimal number after it), so a damaged image never stops
+    // the game from starting.
+    try {
+        v.moves = basicval(v.keytext);
+    } catch (const BasicError&) {
+        v.moves = 0;
+    }
     v.name1 = peekText(m, kName1Length, v.counter);
     v.name2 = peekText(m, kName2Length, v.counter);
 }

@@ -117,14 +117,17 @@ void VirtualScreen::meetEdge(bool atEdge)
 void VirtualScreen::speakLine(std::size_t line)
 {
     const std::string text = line < lines_.size() ? lines_[line] : std::string();
-    s_.speech.speaktext(text.empty() ? message(kEmptyLine) : text);
+    if (text.empty())
+        s_.speech.speaktext(message(kEmptyLine));
+    else
+        s_.speech.speaktext(text, Words::Program);
 }
 
 void VirtualScreen::speakAtCaret(const KeyEvent& key, MemoCaret caret)
 {
     if (key.ctrl) {
         // The memo has moved the caret by a word; the word after it is read.
-        if (key.vk == vk::Left || key.vk == vk::Right) s_.speech.speaktext(wordAt(text_, caret.position));
+        if (key.vk == vk::Left || key.vk == vk::Right) s_.speech.speaktext(wordAt(text_, caret.position), Words::Program);
         return;
     }
     if (caret.position < text_.size()) s_.echo.speakchar(text_.substr(caret.position, 1));

@@ -19,7 +19,7 @@ Runtime::Runtime(RuntimeState& state, SoundState& sound, Speech& speech, Host& h
 {
 }
 
-void Runtime::printtext(const std::string& text, std::uint8_t mode)
+void Runtime::printtext(const std::string& text, std::uint8_t mode, Words words)
 {
     state_.printmode = mode;
     writescreen(state_.screen, state_.screencursor, state_.printmode, text);
@@ -34,9 +34,9 @@ void Runtime::printtext(const std::string& text, std::uint8_t mode)
             host_.sleepMs(kPunctuationPauseMs);
             rest.erase(0, 1);
         }
-        speech_.speaktext(rest);
+        speech_.speaktext(rest, words);
     } else {
-        speech_.speaktext(text);
+        speech_.speaktext(text, words);
     }
 }
 
@@ -45,7 +45,7 @@ void Runtime::printnumber(std::uint8_t mode, double value)
     const std::string text = formatnumber(value);
     state_.printmode = mode;
     writescreen(state_.screen, state_.screencursor, state_.printmode, text);
-    if (!text.empty()) speech_.speaktext(text);
+    if (!text.empty()) speech_.speaktext(text, Words::Program);
 }
 
 std::string Runtime::formatnumber(double value) const

@@ -30,7 +30,9 @@ public:
     Runtime(RuntimeState& state, SoundState& sound, Speech& speech, Host& host);
 
     // Write at the cursor and speak; returns when the speech has ended.
-    void printtext(const std::string& text, std::uint8_t mode);
+    // The text is spoken as the running program's words unless `words` says they are the
+    // program's own captions.
+    void printtext(const std::string& text, std::uint8_t mode, Words words = Words::Program);
     void printnumber(std::uint8_t mode, double value);
     std::string formatnumber(double value) const;
     // Before each run: forget the INPUT rest and the tone memory, back to column 0.

@@ -44,7 +44,8 @@ void IniText::parse()
         const std::size_t newline = bytes_.find('\n', begin);
         const std::size_t end = newline == std::string::npos ? bytes_.size() : newline + 1;
         std::size_t contentEnd = newline == std::string::npos ? bytes_.size() : newline;
-        if (newline != std::string::npos && contentEnd > begin && bytes_[contentEnd - 1] == '\r') --contentEnd;
+        // A "\r" before the "\n", or a lone one that ends the file, is the line's ending.
+        if (contentEnd > begin && bytes_[contentEnd - 1] == '\r') --contentEnd;
         Line line = classify(begin, contentEnd, end);
         if (line.kind == Kind::Header) header = static_cast<int>(lines_.size());
         line.header = header;
@@ -115,7 +116,15 @@ std::optional<std::string> IniText::value(std::string_view section, std::string_
 std::string IniText::newline() const
 {
     const std::size_t first = bytes_.find('\n');
-    return first != std::string::npos && first > 0 && bytes_[first - 1] == '\r' ? "\r\n" : "\n";
+    if (first == std::string::npos) return !bytes_.empty() && bytes_.back() == '\r' ? "\r\n" : "\n";
+    return first > 0 && bytes_[first - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string IniText::completion(const Line& line) const
+{
+    if (line.end != bytes_.size() || bytes_[line.end - 1] == '\n') return {};
+    // A lone "\r" at the end becomes "\r\n"; a line without an ending gets the file's.
+    return line.end > line.contentEnd ? "\n" : newline();
 }
 
 void IniText::setValue(std::string_view section, std::string_view key, std::string_view value)
@@ -133,12 +142,11 @@ void IniText::setValue(std::string_view section, std::string_view key, std::stri
         const Line* last = header;
         for (const Line* line = header + 1; line != lines_.data() + lines_.size() && line->kind != Kind::Header; ++line)
             if (line->kind == Kind::Setting || line->kind == Kind::Other) last = line;
-        std::string added = std::string(key) + "=" + std::string(value) + nl;
-        if (last->end == last->contentEnd) added.insert(0, nl);  // the last line of a file without an ending
+        const std::string added = completion(*last) + std::string(key) + "=" + std::string(value) + nl;
         bytes_.insert(last->end, added);
     } else {
         std::string added;
-        if (!bytes_.empty() && bytes_.back() != '\n') added += nl;
+        if (!lines_.empty()) added += completion(lines_.back());
         if (!lines_.empty() && lines_.back().kind != Kind::Blank) added += nl;  // a blank line between sections
         added += "[" + std::string(section) + "]" + nl + std::string(key) + "=" + std::string(value) + nl;
         bytes_ += added;

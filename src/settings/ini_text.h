@@ -10,7 +10,8 @@ namespace tarvika {
 // The bytes of an INI file, read and edited line by line. A write changes the one line that holds
 // the key, or adds one line (and a header when the section is new); every other byte stays.
 //
-// Lines end at "\n" (a "\r" before it belongs to the ending). Blanks are spaces and tabs.
+// Lines end at "\n" (a "\r" before it belongs to the ending); a "\r" that ends the file ends its
+// last line as "\r\n" would. Blanks are spaces and tabs.
 // - "[name]" opens a section; text after "]" is ignored. A line "[name" without "]" is no header.
 // - "key=value" with a non-empty key is a setting; blanks around key and value do not count.
 // - Anything else (blank lines, comments after ";" or "#", "=value", lines without "=") is kept
@@ -50,6 +51,9 @@ private:
     const Line* findSetting(std::string_view section, std::string_view key) const;
     const Line* findHeader(std::string_view section) const;
     std::string newline() const;
+    // What must follow `line` before a line is added after it: nothing unless it ends the file
+    // without a "\n".
+    std::string completion(const Line& line) const;
 
     std::string bytes_;
     std::vector<Line> lines_;

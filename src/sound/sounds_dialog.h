@@ -79,7 +79,8 @@ public:
 
     // The volume in hundredths of a decibel that a track bar position stands for, and back.
     static std::int32_t volumeAt(int position) { return position * 100 - 10000; }
-    static int positionOf(std::int32_t volume) { return (volume + 10000) / 100; }
+    // Computed wide enough for any stored volume; the track bar then holds it within its range.
+    static int positionOf(std::int32_t volume) { return static_cast<int>((std::int64_t{volume} + 10000) / 100); }
 
     // A control as it is said: its caption and, for a box or the track bar, its value.
     std::string spoken(SoundsControl control) const;

@@ -4,8 +4,24 @@
 
 namespace tarvika {
 
-Speech::Speech(SpeechState& state, Host& host, EngineBinding& engine)
-    : state_(state), host_(host), engine_(engine), voice5Events_(state)
+void Voice5Events::StartStream()
+{
+    speech_.state_.sapi5speaking = true;
+    logSpeech(speech_.state_, "start");
+}
+
+void Voice5Events::EndStream()
+{
+    speech_.state_.sapi5speaking = false;
+    logSpeech(speech_.state_, "end");
+}
+
+void Voice5Events::ConnectionLost(const std::string& detail)
+{
+    speech_.systemVoiceLost(detail);
+}
+
+Speech::Speech(SpeechState& state, Host& host, EngineBinding& engine) : state_(state), host_(host), engine_(engine)
 {
 }
 
@@ -16,9 +32,27 @@ void Speech::connectSystemVoice(SystemVoice* voice)
     if (systemVoice_) systemVoice_->setListener(&voice5Events_);
 }
 
-SystemVoice& Speech::systemVoice()
+void Speech::setLanguages(const std::string& captions, const std::string& program)
+{
+    captionsLanguage_ = captions;
+    programLanguage_ = program;
+}
+
+void Speech::systemVoiceLost(const std::string& detail)
+{
+    if (!systemVoice_) return;
+    connectSystemVoice(nullptr);
+    // The engine speaks from now on; every wait for the system voice ends.
+    state_.usesapi5 = false;
+    state_.engineready = false;
+    state_.sapi5speaking = false;
+    if (watcher_) watcher_->systemVoiceLost(detail);
+}
+
+SystemVoice& Speech::systemVoice(Words words)
 {
     if (!systemVoice_) throw std::runtime_error("The system voice is not connected");
+    systemVoice_->setLanguage(words == Words::Program ? programLanguage_ : captionsLanguage_);
     return *systemVoice_;
 }
 
@@ -29,20 +63,21 @@ void Speech::toEngine(const std::string& text, bool announcement)
     engine_.submitText(text);
 }
 
-void Speech::toSystemVoice(const std::string& text, bool markup)
+void Speech::toSystemVoice(const std::string& text, Words words, bool markup)
 {
+    SystemVoice& voice = systemVoice(words);
     logSpeech(state_, "say", text);
-    if (markup) systemVoice().speakMarkup(text);
-    else systemVoice().speak(text);
+    if (markup) voice.speakMarkup(text);
+    else voice.speak(text);
 }
 
-void Speech::speaktext(const std::string& text)
+void Speech::speaktext(const std::string& text, Words words)
 {
     if (state_.usesapi5) {
         if (text.empty()) return;
         state_.sapi5speaking = true;
         try {
-            toSystemVoice(text, false);
+            toSystemVoice(text, words, false);
         } catch (...) {
             state_.sapi5speaking = false;
             throw;
@@ -56,10 +91,10 @@ void Speech::speaktext(const std::string& text)
     }
 }
 
-void Speech::speakasync(const std::string& text)
+void Speech::speakasync(const std::string& text, Words words)
 {
     if (state_.usesapi5) {
-        toSystemVoice(text, false);
+        toSystemVoice(text, words, false);
     } else if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
         toEngine(text, false);
     }
@@ -69,7 +104,7 @@ void Speech::announce(const std::string& text)
 {
     if (text.empty()) return;
     if (state_.usesapi5) {
-        toSystemVoice(text, false);
+        toSystemVoice(text, Words::Captions, false);
     } else if (state_.voiceallowed && engine_.engineSelected()) {
         toEngine(text, true);
     }
@@ -79,7 +114,7 @@ void Speech::speakkeyname(const std::string& name)
 {
     if (name.empty()) return;
     if (state_.usesapi5) {
-        toSystemVoice(name, true);
+        toSystemVoice(name, Words::Captions, true);
     } else if (engine_.engineSelected()) {
         toEngine(name, false);
         waitWhile(host_, state_.sapi4speaking);
@@ -89,8 +124,9 @@ void Speech::speakkeyname(const std::string& name)
 void Speech::stopspeech()
 {
     if (state_.usesapi5) {
+        if (!systemVoice_) throw std::runtime_error("The system voice is not connected");
         logSpeech(state_, "stop");
-        systemVoice().purge();
+        systemVoice_->purge();
     } else if ((state_.engineready || announcing_) && state_.sapi4speaking) {
         logSpeech(state_, "stop");
         engine_.resetAudio();

@@ -9,23 +9,24 @@
 
 namespace tarvika {
 
-// StartStream and EndStream of the system voice drive sapi5speaking.
+class Speech;
+
+// StartStream and EndStream of the system voice drive sapi5speaking; a lost connection ends it.
 class Voice5Events final : public SystemVoiceListener {
 public:
-    explicit Voice5Events(SpeechState& state) : state_(state) {}
-    void StartStream() override
-    {
-        state_.sapi5speaking = true;
-        logSpeech(state_, "start");
-    }
-    void EndStream() override
-    {
-        state_.sapi5speaking = false;
-        logSpeech(state_, "end");
-    }
+    explicit Voice5Events(Speech& speech) : speech_(speech) {}
+    void StartStream() override;
+    void EndStream() override;
+    void ConnectionLost(const std::string& detail) override;
 
 private:
-    SpeechState& state_;
+    Speech& speech_;
+};
+
+// Whose words a text holds, which decides the language the system voice reads it in.
+enum class Words {
+    Captions,  // the program's own captions, messages and key names: the language chosen for them
+    Program,   // what the running program prints and the user types for it: Slovak for the game
 };
 
 // Everything the system says goes through here, to the system voice or to the engine.
@@ -33,15 +34,23 @@ private:
 class Speech {
 public:
     Speech(SpeechState& state, Host& host, EngineBinding& engine);
+    Speech(const Speech&) = delete;
+    Speech& operator=(const Speech&) = delete;
 
     // The system voice, once connected; until then the system-voice branch reports an error.
     void connectSystemVoice(SystemVoice* voice);
     bool systemVoiceConnected() const { return systemVoice_ != nullptr; }
+    // Told when the connected system voice is lost; the voice is then disconnected, the switches
+    // turn to the engine and every wait for the system voice's speech ends.
+    void watchSystemVoice(SystemVoiceLoss* watcher) { watcher_ = watcher; }
+    // The language tags of the two kinds of words (see Words); captions default to Czech and the
+    // program's words to Slovak.
+    void setLanguages(const std::string& captions, const std::string& program);
 
     // Speak and return when the text has been spoken or stopped; events keep flowing meanwhile.
-    void speaktext(const std::string& text);
+    void speaktext(const std::string& text, Words words = Words::Captions);
     // Start speaking and return at once.
-    void speakasync(const std::string& text);
+    void speakasync(const std::string& text, Words words = Words::Captions);
     // Silence the engine in use at once.
     void stopspeech();
     // Start speaking something the program adds for a user without a screen reader, and return
@@ -52,15 +61,22 @@ public:
     void speakkeyname(const std::string& name);
 
 private:
-    SystemVoice& systemVoice();
+    friend class Voice5Events;
+    // The system voice, told the language of the words that follow.
+    SystemVoice& systemVoice(Words words);
+    void systemVoiceLost(const std::string& detail);
+    // Hands a text on, recorded in the speech log first.
     void toEngine(const std::string& text, bool announcement);
-    void toSystemVoice(const std::string& text, bool markup);
+    void toSystemVoice(const std::string& text, Words words, bool markup);
 
     SpeechState& state_;
     Host& host_;
     EngineBinding& engine_;
     SystemVoice* systemVoice_ = nullptr;
-    Voice5Events voice5Events_;
+    SystemVoiceLoss* watcher_ = nullptr;
+    std::string captionsLanguage_ = "cs";
+    std::string programLanguage_ = "sk";
+    Voice5Events voice5Events_{*this};
     // The engine's last text was an announcement.
     bool announcing_ = false;
 };

@@ -10,6 +10,8 @@ public:
     virtual ~SystemVoiceListener() = default;
     virtual void StartStream() = 0;
     virtual void EndStream() = 0;
+    // The service is gone or dropped the connection: no further event comes. Told once.
+    virtual void ConnectionLost(const std::string& /*detail*/) {}
 };
 
 // The system-voice role: asynchronous speech with a purge and a markup variant.
@@ -19,6 +21,9 @@ class SystemVoice {
 public:
     virtual ~SystemVoice() = default;
     virtual void setListener(SystemVoiceListener* listener) = 0;
+    // The language of the texts that follow, as a language tag ("sk", "cs", "en"); the service
+    // reads them with that language's rules and a voice of it where it has one.
+    virtual void setLanguage(const std::string& /*tag*/) {}
     // Queue a text (Windows-1250); returns at once. Throws std::runtime_error on failure.
     virtual void speak(const std::string& cp1250) = 0;
     // Drop the text being spoken and every queued one.
@@ -27,16 +32,19 @@ public:
     virtual void speakMarkup(const std::string& cp1250) = 0;
 };
 
-}  // namespace tarvika
-
-namespace tarvika {
-
-// Connects the system voice; the connection lives for the rest of the run.
+// Connects the system voice; the connection lives until the voice is lost or the program ends.
 class SystemVoiceConnector {
 public:
     virtual ~SystemVoiceConnector() = default;
-    // Throws std::runtime_error when the speech service cannot be reached.
+    // Throws std::runtime_error with the service's reason when it cannot be reached.
     virtual SystemVoice& connectSystemVoice() = 0;
+};
+
+// Told on the core's thread when the connected system voice is lost for good.
+class SystemVoiceLoss {
+public:
+    virtual ~SystemVoiceLoss() = default;
+    virtual void systemVoiceLost(const std::string& detail) = 0;
 };
 
 }  // namespace tarvika

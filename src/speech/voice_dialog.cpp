@@ -50,13 +50,7 @@ void VoiceDialog::connectSystemVoice()
 
 void VoiceDialog::FormCreate()
 {
-    // Without the speech service the program still speaks with the engine, so the steps that
-    // prepare it run all the same.
-    try {
-        connectSystemVoice();
-    } catch (const std::exception& error) {
-        s_.host.showError(error.what());
-    }
+    // The system voice is connected only when it is wanted (see connectSystemVoice).
     captions_.dialog = message(11);
     captions_.voice = message(12);
     captions_.tracks = {message(13), message(14), message(15)};
@@ -201,6 +195,8 @@ void VoiceDialog::selectvoice()
 
 void VoiceDialog::savevoicesettings()
 {
+    // Without an engine (no audio output) the list is empty: the stored voice stays.
+    if (!s_.engine.available()) return;
     VoiceSettings voice;
     voice.person = chosenEntry();
     voice.pitch = track(VoiceTrack::Pitch).position();
@@ -225,7 +221,9 @@ void VoiceDialog::restoreTracks(const VoiceSettings& stored)
 
 bool VoiceDialog::loadvoicesettings()
 {
-    if (!s_.state.voiceallowed) return true;
+    // Without an engine (no audio output) no voice can be told installed or not: the stored one
+    // stays for a later start.
+    if (!s_.state.voiceallowed || !s_.engine.available()) return true;
     const VoiceSettings stored = s_.settings.readVoiceSettings();
     if (stored.person.empty()) return true;
     const int found = storedEntry(stored.person);
@@ -256,17 +254,26 @@ void VoiceDialog::prepareSpeakingVoice()
     s_.state.engineready = ready;
 }
 
+bool VoiceDialog::prepareEngineVoice(bool storeDefault)
+{
+    if (!s_.state.voiceallowed || !s_.engine.available()) return true;
+    if (!loadvoicesettings()) return false;
+    if (s_.state.engineready) return true;
+    selectvoice();
+    if (!storeDefault) return true;
+    savevoicesettings();
+    return loadvoicesettings();
+}
+
 void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption)
 {
     if (!s_.state.voiceallowed) {
         s_.host.showMessage(message(18));
         return;
     }
-    if (!s_.state.engineready) {
-        selectvoice();
-        savevoicesettings();
-    }
-    if (!loadvoicesettings()) return;
+    // The stored voice and values come first, as at Start. Without a stored voice the dialog
+    // opens on the list's default, which only OK stores: Cancel leaves the settings file alone.
+    if (!prepareEngineVoice(false)) return;
     if (window.showModal()) {
         savevoicesettings();
         if (!loadvoicesettings()) return;

@@ -47,9 +47,7 @@ public:
     // and a stored voice that is not installed only stops the command.
     void attach(SystemVoiceConnector* connector, ProgramStop* stop);
 
-    // The dialog's creation: connects the system voice, sets the captions, reads voiceallowed and
-    // lists the voices. A failed connection is shown in the error box; the other steps still run,
-    // so the engine can speak in its place.
+    // The dialog's creation: sets the captions, reads voiceallowed and lists the voices.
     void FormCreate();
     void FormActivate();
     void FormClose();
@@ -76,6 +74,10 @@ public:
     // Restores the stored voice and values. False when the stored voice is not installed: the
     // message has been shown and the program stopped.
     bool loadvoicesettings();
+    // The engine's voice ready to speak (Start, the system voice lost, the Voice command): the
+    // stored one; without one the list's default, which Start stores (`storeDefault`). False as
+    // loadvoicesettings. Nothing happens without an engine or while voice output is not allowed.
+    bool prepareEngineVoice(bool storeDefault = true);
     // Lets the engine speak before any command has set it up: makes the stored voice with its
     // values (or, when none is stored or it is not installed, the list's chosen voice) the speaking
     // one, without counting as the set-up that Start and the Voice command do and store. Nothing
@@ -90,7 +92,9 @@ public:
 
     // True once the system voice is connected.
     bool systemVoiceConnected() const { return s_.speech.systemVoiceConnected(); }
-    // Connects the system voice when it is not yet; throws when it cannot be reached.
+    // Connects the system voice when it is not yet: called where the system voice is wanted (a
+    // stored choice of it at start, switching it on). Throws with the service's reason when it
+    // cannot be reached.
     void connectSystemVoice();
 
     const std::vector<std::string>& voicelist() const { return voicelist_; }

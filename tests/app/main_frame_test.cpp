@@ -83,7 +83,13 @@ struct FrameFixture : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
         return *frame_;
     }
 
-    StartupOutcome create() { return frame().FormCreate("/opt/tarvika"); }
+    // The window's creation and, unless the process must end, the window coming up.
+    StartupOutcome create()
+    {
+        const StartupOutcome outcome = frame().FormCreate("/opt/tarvika");
+        if (!outcome.endProcess) frame().windowShown();
+        return outcome;
+    }
 
     test::TempFolder temp;
     const fs::path& folder = temp.path();
@@ -134,7 +140,7 @@ TEST_F(FrameFixture, FirstStartWithoutEngineStoresVoiceNotAllowed)
 TEST_F(FrameFixture, SystemVoiceFromTheSettingsDisablesTheVoiceCommand)
 {
     std::ofstream("tarvika.ini") << "[VOICE]\nSapi5=1\nvoiceallowed=1\n[environment]\nlanguage=0x7D0\n";
-    create();
+    frame().FormCreate("/opt/tarvika");
     EXPECT_EQ(app.languagebase, 2000);
     EXPECT_TRUE(speechState.voiceallowed);
     EXPECT_TRUE(speechState.usesapi5);
@@ -211,12 +217,29 @@ TEST_F(FrameFixture, MissingSoundBankEndsTheProcessWithItsMessage)
     EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the file sounds.dat"});
 }
 
-TEST_F(FrameFixture, AudioDeviceFailureIsReportedAndTheBankIsNotLoaded)
+// No audio output: one box, once the window is up, and the program goes on with the screen.
+TEST_F(FrameFixture, WithoutAudioOutputOneBoxComesAfterTheWindowAndTheRestStartsUp)
 {
     soundDevice = false;
-    EXPECT_FALSE(create().endProcess);
-    EXPECT_EQ(host.errors(), std::vector<std::string>{"OpenAL cannot be initialized"});
-    EXPECT_THROW(waves.find("beep"), std::runtime_error);
+    engineAvailable = false;  // the engine speaks through the audio output
+    std::ofstream("tarvika.ini") << "[environment]\nlanguage=2000\n[Voice]\nperson=slovak\n";
+    std::ofstream("english.eky") << "97=ay\n";
+    EXPECT_FALSE(frame().FormCreate("/opt/tarvika").endProcess);
+    EXPECT_TRUE(host.errors().empty()) << "no box before the window exists";
+    frame().windowShown();
+    EXPECT_EQ(host.errors(), std::vector<std::string>{"No audio output could be opened. The program runs with the "
+                                                      "screen alone, without speech or sounds. Reason: OpenAL "
+                                                      "cannot be initialized"});
+    EXPECT_FALSE(waves.prepared());
+    EXPECT_NO_THROW(waves.find("beep"));
+    EXPECT_EQ(core.input.brailletable.brlcharcount, 1);
+    ASSERT_NE(findkeyname(core.input.keynames, 'a'), nullptr);
+
+    // The stored voice cannot be checked without the engine: Start runs and keeps it.
+    frame().StartsubmenuClick();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(host.messages().empty());
+    EXPECT_EQ(settings.readVoiceSettings().person, "slovak");
 }
 
 TEST_F(FrameFixture, DamagedSoundBankIsReported)

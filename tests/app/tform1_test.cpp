@@ -7,6 +7,7 @@
 #include "input/tform2.h"
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
+#include "dialog_keys.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -297,6 +298,7 @@ private slots:
         QCOMPARE(box.OKButton->text(), text("&OK"));
         QVERIFY(box.OKButton->isDefault());
         QCOMPARE(box.size(), QSize(298, 213));
+        QCOMPARE(test::checkButtonKeys(box), QStringList());
     }
 };
 

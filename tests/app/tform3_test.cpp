@@ -1,4 +1,5 @@
 #include "app/tform3.h"
+#include "dialog_keys.h"
 #include "host/sim_host.h"
 #include "recording_announcer.h"
 
@@ -125,6 +126,14 @@ private slots:
         QCOMPARE(settings.loadlanguage(), 2000);
         QCOMPARE(host.messages().size(), std::size_t(1));
         QCOMPARE(host.messages()[0], std::string("Your changes will be applied after you restart the program."));
+    }
+
+    void enterAndSpacePressTheFocusedButton()
+    {
+        Session session(iniPath());
+        QStringList faults;
+        runCommand(session.dialog, session.host, [&](TForm3& d) { faults = test::checkButtonKeys(d); });
+        QCOMPARE(faults, QStringList());
     }
 
     void pickingEnglishThenCzechStoresCzechWithoutMessage()

@@ -1,12 +1,11 @@
-// The speech commands of the main window's frame: Use SAPI5, the voice set-up of Start, and a
-// stored system voice that cannot be reached.
+// The speech commands of the main window's frame: Use SAPI5, the voice set-up of Start, a system
+// voice that cannot be reached or is lost, and the language it is told.
 #include "app/core.h"
 #include "app/main_frame.h"
 #include "fake_engines.h"
 #include "sim_tone_timer.h"
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
-#include "speech/speechd/speechd_voice.h"
 #include "temp_folder.h"
 
 #include "tone_log_port.h"
@@ -48,13 +47,13 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, 
     }
     void stopProgram() override { ++stops; }
 
-    // The main window's creation, then the voice dialog's.
+    // The main window's creation, the voice dialog's, and the window coming up.
     void createWindows(const std::string& ini)
     {
         std::ofstream("tarvika.ini") << "[environment]\nlanguage=2000\n" << ini;
         frame.FormCreate("/opt/tarvika");
         core.voiceDialog.FormCreate();
-        if (!core.voiceDialog.systemVoiceConnected()) frame.systemVoiceUnavailable();
+        frame.windowShown();
     }
     bool voiceItem() { return frame.menu()[MenuItem::Voicesubmenu].enabled; }
 
@@ -118,29 +117,42 @@ TEST_F(SpeechCommands, StartStopsWhenTheStoredVoiceIsNotInstalled)
     EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the voice specified in the ini file: Jakub"});
 }
 
-// speech-dispatcher cannot be reached: its socket folder is empty and nothing starts a daemon.
-struct Unreachable final : SystemVoiceConnector {
-    explicit Unreachable(Host& host) : host(host) {}
+// Counts the tries; connects the fake system voice, or fails as an unreachable service does.
+struct Connector final : SystemVoiceConnector {
+    explicit Connector(SystemVoice& voice) : voice(voice) {}
     SystemVoice& connectSystemVoice() override
     {
-        voice = std::make_unique<SpeechdVoice>(host, false);
-        return *voice;
+        ++tries;
+        if (!reachable) throw std::runtime_error("no socket");
+        return voice;
     }
-    Host& host;
-    std::unique_ptr<SpeechdVoice> voice;
+    SystemVoice& voice;
+    bool reachable = true;
+    int tries = 0;
 };
+
+TEST_F(SpeechCommands, WithoutAStoredSystemVoiceTheServiceIsNotAskedUntilCtrlP)
+{
+    Connector connector(systemVoice);
+    connector.reachable = false;
+    core.voiceDialog.attach(&connector, this);
+    createWindows("");
+    EXPECT_EQ(connector.tries, 0);
+    EXPECT_TRUE(host.errors().empty());
+
+    EXPECT_THROW(frame.usesapi5submenuClick(), std::runtime_error);
+    EXPECT_EQ(connector.tries, 1);
+}
 
 TEST_F(SpeechCommands, StoredSystemVoiceWithoutTheServiceReportsOnceAndStartSpeaksWithTheEngine)
 {
-    fs::create_directories(temp.path() / "run");
-    ::setenv("XDG_RUNTIME_DIR", (temp.path() / "run").c_str(), 1);
-    ::unsetenv("SPEECHD_ADDRESS");
-    Unreachable unreachable(host);
-    core.voiceDialog.attach(&unreachable, this);
+    Connector connector(systemVoice);
+    connector.reachable = false;
+    core.voiceDialog.attach(&connector, this);
 
     createWindows("[Voice]\nSAPI5=1\n");
-    ASSERT_EQ(host.errors().size(), 1u);
-    EXPECT_NE(host.errors()[0].find("speech-dispatcher"), std::string::npos) << host.errors()[0];
+    EXPECT_EQ(host.errors(), std::vector<std::string>{"The system speech service (speech-dispatcher) cannot be "
+                                                      "reached; the program's own voice speaks. Reason: no socket"});
     EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
     EXPECT_FALSE(core.speechState.usesapi5);
     EXPECT_TRUE(voiceItem());
@@ -155,6 +167,50 @@ TEST_F(SpeechCommands, StoredSystemVoiceWithoutTheServiceReportsOnceAndStartSpea
     EXPECT_THROW(frame.usesapi5submenuClick(), std::runtime_error);
     EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
     EXPECT_FALSE(core.speechState.usesapi5);
+}
+
+TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRest)
+{
+    Connector connector(systemVoice);
+    core.voiceDialog.attach(&connector, this);
+    createWindows("[Voice]\nSAPI5=1\n");
+    ASSERT_TRUE(core.speech.systemVoiceConnected());
+    ASSERT_TRUE(host.errors().empty());
+
+    const std::string longText(1000, 'a');  // 10 s for the fake voice
+    host.schedule(50, [&] { systemVoice.lose("gone"); });
+    program = [&] {
+        core.runtime.printtext(longText, 0);
+        EXPECT_LT(host.now(), 100) << "the wait ended with the connection";
+        EXPECT_FALSE(voiceItem()) << "the Voice command stays disabled while the program runs";
+        core.runtime.printtext("ahoj", 0);
+        core.runtime.printtext("vsetko", 0);
+    };
+    frame.StartsubmenuClick();
+    EXPECT_EQ(host.errors(), std::vector<std::string>{"The connection to the system speech service "
+                                                      "(speech-dispatcher) was lost; the program's own voice "
+                                                      "speaks from now on. Reason: gone"});
+    EXPECT_EQ(engine.texts, (std::vector<std::string>{"ahoj", "vsetko", "ready"}));
+    EXPECT_EQ(systemVoice.texts.size(), 1u);
+    EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
+    EXPECT_TRUE(voiceItem()) << "the Voice command comes back with the engine";
+    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5) << "the settings file keeps the choice";
+}
+
+TEST_F(SpeechCommands, TheSystemVoiceReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
+{
+    Connector connector(systemVoice);
+    core.voiceDialog.attach(&connector, this);
+    createWindows("[Voice]\nSAPI5=1\n");
+    program = [&] { core.runtime.printtext("ahoj", 0); };
+    frame.StartsubmenuClick();
+    EXPECT_EQ(systemVoice.texts, (std::vector<std::string>{"ahoj", "ready"}));
+    EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en"}));
+
+    // The user's own program is taken to speak the language chosen for the captions.
+    frame.loadProgram("hello.bas");
+    frame.StartsubmenuClick();
+    EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en", "en", "en"}));
 }
 
 }  // namespace

@@ -1,9 +1,24 @@
-"""Helpers for the end-to-end scripts: real X key events through xdotool, waits, and the
-accessibility tree through pyatspi."""
+"""What the end-to-end tests share: the program in a folder of its own under X, the windows it shows,
+its menus and accessibility tree, what reaches the sound server, and a speech-dispatcher that the
+test starts and stops by its process id.
+
+Runs inside an X server (xvfb-run) with the session's sound server, which has the null sink "ci_null"
+(scripts/test.sh starts one).
+"""
+import array
+import ctypes
+import math
 import os
 import shutil
+import signal
 import subprocess
+import tempfile
 import time
+
+RATE = 22050  # recorded mono, 16-bit: two bytes a sample
+LOUD = 1500  # a peak above this is speech, not noise
+BOX = "^tarvika$"  # the title of the program's message boxes
+MAIN = "Tarvika Basic"  # in the main window's title in every language
 
 
 def xdo(*args):
@@ -11,7 +26,7 @@ def xdo(*args):
 
 
 def visible(name):
-    """The visible windows of that name; none is no error."""
+    """The visible windows whose title matches; none is no error."""
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
                           text=True, timeout=30).stdout.split()
 
@@ -24,6 +39,228 @@ def wait_until(condition, what, timeout=30):
             return value
         time.sleep(0.1)
     raise AssertionError(what)
+
+
+def key(window, name):
+    """A real key press for `window`, which gets the focus first."""
+    xdo("windowfocus", "--sync", window)
+    xdo("key", "--clearmodifiers", name)
+
+
+def transient_for(window):
+    """The window that `window` belongs to (as its window manager hint says), or None."""
+    out = subprocess.run(["xprop", "-id", window, "WM_TRANSIENT_FOR"], capture_output=True, text=True,
+                         timeout=10).stdout
+    return str(int(out.split("#")[1].strip(), 16)) if "#" in out else None
+
+
+def close_request(window):
+    """What a window manager sends when the user closes a window with the mouse: WM_DELETE_WINDOW,
+    sent straight to the program, so that no key is involved."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    display = x11.XOpenDisplay(None)
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = int(window)
+    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def start_openbox():
+    """A light window manager: it gives new windows the focus and turns Alt+F4 into a close request."""
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    return wm
+
+
+def stop(process):
+    if process is not None and process.poll() is None:
+        process.kill()
+        process.wait(timeout=10)
+
+
+class Recorder:
+    """Records the null sink's monitor into a file; the file's length tells the time."""
+
+    def __init__(self, path):
+        self.path = path
+        self.process = subprocess.Popen(["parec", "-d", "ci_null.monitor", "--format=s16le", f"--rate={RATE}",
+                                         "--channels=1", "--latency-msec=20", path])
+        wait_until(lambda: os.path.exists(path), "parec never started")
+
+    def now(self):
+        return os.path.getsize(self.path) // 2
+
+    def samples(self, start, end=None):
+        with open(self.path, "rb") as f:
+            f.seek(start * 2)
+            data = f.read(((end if end is not None else self.now()) - start) * 2)
+        return array.array("h", data[: len(data) // 2 * 2])
+
+    def peak(self, start, end=None):
+        return max((abs(s) for s in self.samples(start, end)), default=0)
+
+    def heard_since(self, start, timeout=5):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.peak(start) >= LOUD:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def spoken_since(self, start, timeout=5):
+        """True once speech arrived after `start`: sound that lasts, which a click never does."""
+        frame = RATE // 50
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            samples = self.samples(start)
+            run = 0
+            for i in range(0, len(samples) - frame, frame):
+                run = run + 1 if max(abs(s) for s in samples[i:i + frame]) >= LOUD else 0
+                if run * 20 >= 200:
+                    return True
+            time.sleep(0.2)
+        return False
+
+    def wait_for_silence(self, quiet=0.5, timeout=20):
+        span = int(quiet * RATE)
+        wait_until(lambda: self.now() > span and self.peak(self.now() - span) < LOUD,
+                   "the speech never fell silent", timeout)
+
+    def loudness(self, start, end=None):
+        """Speech level in dBFS over the 20 ms frames that hold speech, the peak and the count of
+        samples at full scale."""
+        samples = self.samples(start, end)
+        frame = RATE // 50
+        energies = []
+        for i in range(0, len(samples) - frame, frame):
+            energy = sum(s * s for s in samples[i:i + frame]) / frame
+            if energy > 0 and 10 * math.log10(energy / 32768 ** 2) > -45:
+                energies.append(energy)
+        level = 10 * math.log10(sum(energies) / len(energies) / 32768 ** 2) if energies else -120.0
+        peak = max((abs(s) for s in samples), default=0)
+        return level, peak, sum(1 for s in samples if s in (32767, -32768))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class SpeechService:
+    """A speech-dispatcher of the test's own, speaking into the session's sound server."""
+
+    def __init__(self, root):
+        self.root = root
+        self.run = os.path.join(root, "speechd-run")
+        os.makedirs(self.run, mode=0o700, exist_ok=True)
+        os.makedirs(os.path.join(root, "speechd-log"), exist_ok=True)
+        pulse = os.path.join(os.environ["XDG_RUNTIME_DIR"], "pulse", "native")
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.run, PULSE_SERVER=f"unix:{pulse}")
+        subprocess.run(["speech-dispatcher", "-d", "-t", "0", "-L", os.path.join(root, "speechd-log")],
+                       env=env, check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        self.socket = os.path.join(self.run, "speech-dispatcher", "speechd.sock")
+        wait_until(lambda: os.path.exists(self.socket), "speech-dispatcher made no socket")
+        self.pid = wait_until(self.read_pid, "speech-dispatcher wrote no pid file")
+
+    def read_pid(self):
+        try:
+            with open(os.path.join(self.run, "speech-dispatcher", "pid", "speech-dispatcher.pid")) as f:
+                return int(f.read().split()[0])
+        except (OSError, ValueError, IndexError):
+            return None
+
+    def address(self):
+        return f"unix_socket:{self.socket}"
+
+    def signal(self, number):
+        # The daemon may write its pid file again once it has detached.
+        self.pid = self.read_pid() or self.pid
+        try:
+            os.kill(self.pid, number)
+        except ProcessLookupError:
+            pass
+
+    def stop(self):
+        self.signal(signal.SIGCONT)
+        self.signal(signal.SIGKILL)
+
+
+class Program:
+    """The program in a folder of its own (a copy of the build's), started and ended by the test."""
+
+    def __init__(self, app_dir, work, ini=None, env=None):
+        self.folder = os.path.join(work, "app")
+        if not os.path.isdir(self.folder):
+            shutil.copytree(app_dir, self.folder)
+            for stale in ("ram.dat", "tarvika.ini", ".tarvika.lock"):
+                if os.path.exists(os.path.join(self.folder, stale)):
+                    os.remove(os.path.join(self.folder, stale))
+        if ini is not None:
+            with open(self.ini_path(), "wb") as f:
+                f.write(ini)
+        self.env = dict(os.environ, QT_QPA_PLATFORM="xcb", **(env or {}))
+        self.process = None
+        self.window = None
+
+    def ini_path(self):
+        return os.path.join(self.folder, "tarvika.ini")
+
+    def ram_path(self):
+        return os.path.join(self.folder, "ram.dat")
+
+    def start(self):
+        before = set(visible(MAIN))
+        self.process = subprocess.Popen(["./tarvika"], cwd=self.folder, env=self.env, stderr=subprocess.DEVNULL)
+        self.window = wait_until(lambda: next((w for w in visible(MAIN) if w not in before), None),
+                                 "the main window never appeared", 20)
+        return self
+
+    def boxes(self):
+        return visible(BOX)
+
+    def confirm_box(self, timeout=10):
+        box = wait_until(self.boxes, "no message box appeared", timeout)[0]
+        key(box, "Return")
+        wait_until(lambda: box not in self.boxes(), "Enter did not close the message box")
+        return box
+
+    def exit(self, timeout=20):
+        key(self.window, "alt+p")
+        time.sleep(0.5)
+        xdo("key", "e")
+        self.wait_end(timeout)
+
+    def wait_end(self, timeout=20):
+        try:
+            self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            raise AssertionError("the program did not end")
+
+    def kill(self):
+        stop(self.process)
+
+
+def workspace(prefix):
+    return tempfile.mkdtemp(prefix=prefix)
 
 
 def find_all(node, role, depth=0):

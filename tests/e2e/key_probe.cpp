@@ -1,26 +1,54 @@
-// A window with the main window's key path (the key filter and the key rules, braille keyboard on,
-// the real braille table) that reports on stdout what reaches the handlers and what the keys type:
-//   down <vk> | up <vk> | typed <hex of keybuffer after a key-up, or "-" when empty>
-// The end-to-end scripts drive it with real X key events.
+// The main window's key path and the data entry dialog in real windows, for real X key events.
+// A read-only text view stands for the main window's screen, with the key filter and the key rules;
+// a loop fetches keys with the run-time's key fetch as the built-in program does, holding input back
+// while its key click plays. The data entry dialog is the program's own, with a key echo that
+// reports instead of speaking. Reports on stdout:
+//   ready
+//   down <vk> <hex> | up <vk> what reaches the main window's key handlers (with the typed text)
+//   key <hex>                 a key the program fetched (Windows-1250 bytes)
+//   echo <hex>                a key echo of the data entry dialog
+//   line <hex> | cancelled    the dialog closed with its line ("-" when empty), or without OK
+//   end                       the dialog asked to save and end; the process ends
+// Commands on stdin, one a line: "braille on", "braille off", "input" (the program asks for a line).
 // Usage: key_probe BRAILLE_TABLE
 
+#include "host/qt_host.h"
+#include "host/screen_reader.h"
 #include "input/braille/braille_table.h"
+#include "input/data_entry/data_entry_model.h"
 #include "input/main_window_keys.h"
 #include "input/qt/key_filter.h"
-#include "host/qt_host.h"
+#include "input/tform2.h"
+#include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/wave_list.h"
 #include "speech/speech.h"
 
 #include <QApplication>
-#include <QWidget>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
+#include <utility>
 
 using namespace tarvika;
 
 namespace {
+
+std::string hex(const std::string& bytes)
+{
+    if (bytes.empty()) return "-";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        out += digits;
+    }
+    return out;
+}
 
 class NoTimer final : public ToneTimer {
 public:
@@ -29,14 +57,34 @@ public:
     void stop() override {}
 };
 
-class Probe final : public KeyHandlers {
+class ReportingEcho final : public CharSpeaker {
 public:
-    explicit Probe(MainWindowKeys& keys, RuntimeState& runtime) : keys_(keys), runtime_(runtime) {}
+    void speakchar(const std::string& cp1250) override { std::printf("echo %s\n", hex(cp1250).c_str()); }
+};
+
+class NoReview final : public ScreenReview {
+public:
+    void openvirtualscreen() override {}
+};
+
+class ReportingEnd final : public ProgramEnd {
+public:
+    void saveAndEnd() override
+    {
+        std::printf("end\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+};
+
+class MainWindowProbe final : public KeyHandlers {
+public:
+    MainWindowProbe(MainWindowKeys& keys) : keys_(keys) {}
     void setFilter(QtKeyFilter* filter) { filter_ = filter; }
 
     void keyDown(const KeyEvent& key) override
     {
-        std::printf("down %d\n", key.vk);
+        std::printf("down %d %s\n", key.vk, hex(key.text).c_str());
         keys_.FormKeyDown(key, filter_->held());
     }
     bool keyPress(char typed) override
@@ -44,25 +92,48 @@ public:
         keys_.FormKeyPress(std::string(1, typed), filter_->held());
         return true;
     }
-    void keyArrivedDuringWait() override { keys_.keyArrivedDuringWait(); }
     void keyUp(const KeyEvent& key) override
     {
         std::printf("up %d\n", key.vk);
-        runtime_.keybuffer.clear();
         keys_.FormKeyUp(key, filter_->held());
-        std::string hex;
-        for (unsigned char c : runtime_.keybuffer) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", c);
-            hex += digits;
-        }
-        std::printf("typed %s\n", hex.empty() ? "-" : hex.c_str());
     }
+    void keyArrivedDuringWait() override { keys_.keyArrivedDuringWait(); }
 
 private:
     MainWindowKeys& keys_;
-    RuntimeState& runtime_;
     QtKeyFilter* filter_ = nullptr;
+};
+
+// Commands from stdin, read as they arrive while the program waits.
+class Commands {
+public:
+    explicit Commands(InputState& input) : input_(input), notifier_(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { read(); });
+    }
+    bool takeInputRequest() { return std::exchange(inputRequested_, false); }
+
+private:
+    void read()
+    {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) std::_Exit(0);  // the driving script has gone
+        pending_.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+            const std::string command = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            if (command == "braille on") input_.braillemode = true;
+            else if (command == "braille off") input_.braillemode = false;
+            else if (command == "input") inputRequested_ = true;
+            std::printf("ok %s\n", command.c_str());
+        }
+    }
+
+    InputState& input_;
+    QSocketNotifier notifier_;
+    std::string pending_;
+    bool inputRequested_ = false;
 };
 
 }  // namespace
@@ -84,21 +155,44 @@ int main(int argc, char** argv)
     WaveList waves;
     NoTimer timer;
     DeviceSounds sounds(soundState, waves, timer, host);
-    RuntimeState runtime;
+    RuntimeState runtimeState;
+    Runtime runtime(runtimeState, soundState, speech, host);
     InputState input;
-    input.braillemode = true;
     loadbrailletable(input.brailletable, argv[1]);
     bool programstarted = false;
-    MainWindowKeys keys(runtime, input, speech, sounds, programstarted);
+    MainWindowKeys keys(runtimeState, input, speech, sounds, programstarted);
 
-    Probe probe(keys, runtime);
-    QWidget window;
-    window.setWindowTitle("key probe");
-    window.resize(200, 100);
-    QtKeyFilter filter(window, probe);
+    MainWindowProbe probe(keys);
+    QPlainTextEdit screen;
+    screen.setReadOnly(true);
+    screen.setWindowTitle("key probe");
+    screen.resize(300, 150);
+    QtKeyFilter filter(screen, probe);
     probe.setFilter(&filter);
-    filter.watchWindow(&window);
-    window.show();
+    filter.watchWindow(&screen);
+
+    ReportingEcho echo;
+    NoReview review;
+    ReportingEnd end;
+    int languagebase = 2000;
+    ScreenReader reader;
+    reader.setMode(ScreenReaderMode::Never);
+    DataEntryModel model({speech, sounds, echo, review, input, languagebase, reader});
+    TForm2 dialog(model, end, &screen);
+    Commands commands(input);
+
+    screen.show();
     std::printf("ready\n");
-    return QApplication::exec();
+    // The built-in program's key loop: its key click (70 ms) plays with input held back, then the
+    // key fetch lets the waiting events run and takes what they left in keybuffer.
+    for (;;) {
+        const std::int64_t clickEnds = host.monotonicMs() + 70;
+        while (host.monotonicMs() < clickEnds) host.waitForNonInputEventsFor(5);
+        const std::string key = runtime.basickey();
+        if (!key.empty()) std::printf("key %s\n", hex(key).c_str());
+        if (commands.takeInputRequest()) {
+            const std::optional<std::string> line = dialog.askLine("");
+            std::printf(line ? "line %s\n" : "cancelled\n", line ? hex(*line).c_str() : "");
+        }
+    }
 }

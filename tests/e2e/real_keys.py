@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Real X key events into the main window's key path (run inside an X server, e.g. xvfb-run).
+"""Real X key events into the main window's key path, the keys fetched as the program fetches them.
 
 1. A key held for two seconds auto-repeats as key-downs, and only its real release reaches the
    key-up handler: no synthetic release.
-2. Six-key braille chords pressed and released in random orders type their cell at the first
-   release, every time.
+2. Braille chords pressed in random orders and released all within the same millisecond (one XTest
+   burst), many times: the program gets each chord's cell, once.
+3. Delete is a key without a character: it puts nothing in keybuffer and leaves a pending capital
+   sign in force.
+4. "?" typed as Shift down, "/" down, then either key up first: the program gets "?", and the
+   data entry dialog types it.
 Usage: real_keys.py KEY_PROBE BRAILLE_TABLE
 """
 import random
@@ -12,86 +16,113 @@ import subprocess
 import sys
 import time
 
-probe_path, table_path = sys.argv[1], sys.argv[2]
+from probe_session import Probe, cells
+from x_tools import no_auto_repeat, xdo
+
 DOTS = {"f": "1", "d": "2", "s": "3", "j": "4", "k": "5", "l": "6"}
 
 
-def cells(path):
-    """Pattern -> Windows-1250 bytes of the [characters] section."""
-    table, section = {}, None
-    with open(path, "rb") as f:
-        for raw in f.read().split(b"\n"):
-            line = raw.rstrip(b"\r")
-            if line.startswith(b"["):
-                section = line[1:-1]
-            elif section == b"characters" and b"=" in line:
-                text, pattern = line.split(b"=", 1)
-                table.setdefault(pattern.decode(), text)
-    return table
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-probe = subprocess.Popen([probe_path, table_path], stdout=subprocess.PIPE, text=True)
-try:
-    assert probe.stdout.readline().strip() == "ready"
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "key probe"],
-                         capture_output=True, text=True, timeout=20, check=True).stdout.split()[0]
-    xdo("windowfocus", "--sync", wid)
-    subprocess.run(["xset", "r", "on"], check=False)
-    subprocess.run(["xset", "r", "rate", "250", "30"], check=False)
-    time.sleep(0.5)
-
-    lines = []
-
-    def read_until(marker_count, predicate, timeout=5.0):
-        deadline = time.time() + timeout
-        while sum(1 for l in lines if predicate(l)) < marker_count and time.time() < deadline:
-            line = probe.stdout.readline()
-            if not line:
-                break
-            lines.append(line.strip())
-
-    # 1. A held key: repeats as key-downs, one key-up.
-    xdo("keydown", "a")
-    time.sleep(2)
-    xdo("keyup", "a")
-    read_until(1, lambda l: l.startswith("typed"))
-    time.sleep(0.3)
-    downs = lines.count("down 65")
-    ups = lines.count("up 65")
-    print(f"held a for 2 s: {downs} key-downs, {ups} key-ups")
+def main():
+    probe = Probe(sys.argv[1], sys.argv[2])
     failures = []
-    if downs < 2:
-        failures.append("no auto-repeat arrived while the key was held")
-    if ups != 1:
-        failures.append(f"{ups} key-ups for one real release")
+    try:
+        subprocess.run(["xset", "r", "on"], check=False)
+        subprocess.run(["xset", "r", "rate", "250", "30"], check=False)
 
-    # 2. Chords in random orders.
-    table = cells(table_path)
-    rng = random.Random(int(time.time()))
-    chords = [["f", "d", "j", "l"], ["f", "k", "l"], ["d", "s", "j", "k"],
-              ["f", "d", "s", "j", "k", "l"], ["f"], ["f", "d"]]
-    for trial in range(24):
-        keys = list(rng.choice(chords))
-        pressed, released = keys[:], keys[:]
-        rng.shuffle(pressed)
-        rng.shuffle(released)
-        pattern = "".join(sorted(DOTS[k] for k in keys))
-        expected = table.get(pattern, b"").hex() or "-"
-        lines.clear()
-        xdo("keydown", *pressed)
-        xdo("keyup", *released)
-        read_until(len(keys), lambda l: l.startswith("typed"))
-        typed = [l.split()[1] for l in lines if l.startswith("typed")]
-        if len(typed) != len(keys) or typed[0] != expected or any(t != "-" for t in typed[1:]):
-            failures.append(f"chord {pattern} pressed {pressed} released {released}: typed {typed}, "
-                            f"expected {expected} then nothing")
-    print(f"24 chords checked")
+        # 1. A held key: repeats as key-downs, one key-up.
+        start = probe.mark()
+        xdo("keydown", "a")
+        time.sleep(2)
+        xdo("keyup", "a")
+        probe.wait_for(lambda l: l == "key 61", since=start)
+        downs, ups = len(probe.since(start, "down 65 ")), len(probe.since(start, "up 65"))
+        print(f"held a for 2 s: {downs} key-downs, {ups} key-ups")
+        if downs < 2:
+            failures.append("no auto-repeat arrived while the key was held")
+        if ups != 1:
+            failures.append(f"{ups} key-ups for one real release")
+        # From here on a slow machine must not turn a key held a little long into repeats.
+        no_auto_repeat()
+
+        # 2. Chords released together, in random orders.
+        probe.command("braille on")
+        table = cells(sys.argv[2])
+        seed = int(time.time())
+        rng = random.Random(seed)
+        chords = [["f", "d", "j", "l"], ["f", "k", "l"], ["d", "s", "j", "k"], ["f", "d", "s", "j", "k"],
+                  ["f", "s"], ["d", "s", "j"], ["d", "k"], ["f", "d"], ["s"], ["f", "d", "k", "l"],
+                  ["d", "j", "k", "l"], ["f", "d", "s", "k", "l"]]
+        trials = 40
+        start = probe.mark()
+        expected = []
+        for trial in range(trials):
+            keys = list(rng.choice(chords))
+            pattern = "".join(sorted(DOTS[k] for k in keys))
+            pressed, released = keys[:], keys[:]
+            rng.shuffle(pressed)
+            rng.shuffle(released)
+            expected.append(table[pattern])
+            xdo("keydown", "--delay", "0", *pressed)
+            xdo("keyup", "--delay", "0", *released)
+            try:
+                probe.wait_for(lambda l: l.startswith("key "), since=start, count=len(expected), timeout=5)
+            except AssertionError:
+                failures.append(f"chord {pattern} pressed {pressed}, released at once {released}: nothing fetched")
+                start = probe.mark()
+                expected.clear()
+        time.sleep(0.3)
+        fetched = [l.split()[1] for l in probe.since(start, "key ")]
+        if fetched != expected:
+            failures.append(f"chords released together (seed {seed}): fetched {fetched}, expected {expected}")
+        print(f"{trials} chords released within one millisecond, seed {seed}")
+
+        # 3. Delete between the capital sign and a letter.
+        start = probe.mark()
+        xdo("key", "l")
+        xdo("key", "Delete")
+        xdo("key", "f")
+        probe.wait_for(lambda l: l.startswith("key "), since=start)
+        time.sleep(0.3)
+        fetched = [l.split()[1] for l in probe.since(start, "key ")]
+        if fetched != ["41"]:
+            failures.append(f"capital sign, Delete, dot 1 in braille mode fetched {fetched}, not the capital A")
+        probe.command("braille off")
+        start = probe.mark()
+        xdo("key", "Delete")
+        xdo("key", "x")
+        probe.wait_for(lambda l: l.startswith("key "), since=start)
+        time.sleep(0.3)
+        fetched = [l.split()[1] for l in probe.since(start, "key ")]
+        if fetched != ["78"]:
+            failures.append(f"Delete then x fetched {fetched}: Delete must bring no character")
+
+        # 4. "?" whichever of Shift and "/" comes up first.
+        for first, second in (("shift", "slash"), ("slash", "shift")):
+            start = probe.mark()
+            xdo("keydown", "shift", "slash")
+            xdo("keyup", first)
+            xdo("keyup", second)
+            try:
+                found = probe.wait_for(lambda l: l.startswith("key "), since=start, timeout=5)
+            except AssertionError:
+                found = []
+            if found != ["key 3f"]:
+                failures.append(f'Shift and "/" pressed, {first} up first: fetched {found}, not "?"')
+        probe.open_dialog()
+        start = probe.mark()
+        for first, second in (("shift", "slash"), ("slash", "shift")):
+            xdo("keydown", "shift", "slash")
+            xdo("keyup", first)
+            xdo("keyup", second)
+        xdo("key", "Return")
+        line = probe.wait_for(lambda l: l.startswith("line ") or l == "cancelled", since=start)[0]
+        if line != "line 3f3f":
+            failures.append(f'"?" typed twice in the data entry dialog, either key up first: {line}')
+    finally:
+        probe.stop()
     for f in failures:
         print("FAIL:", f)
     sys.exit(1 if failures else 0)
-finally:
-    probe.kill()
+
+
+main()

@@ -122,11 +122,15 @@ TEST_F(DataEntryFixture, AltUpReadsTheLineAndPlainUpOrDownOpensTheReview)
     EXPECT_EQ(heard, (Heard{"say Jan, Eva", "say empty line"}));
 }
 
-TEST_F(DataEntryFixture, AltF4EndsTheProgramAndF4AloneDoesNot)
+TEST_F(DataEntryFixture, AltF4OrAWindowManagersCloseEndsTheProgramAndF8Confirms)
 {
     EXPECT_EQ(keyDown(vk::F4, {}, {}, true), DataEntryOutcome::EndProgram);
     EXPECT_EQ(keyDown(vk::F4, {}), DataEntryOutcome::None);
     EXPECT_EQ(model.exitprogrambtnClick(), DataEntryOutcome::EndProgram);
+    EXPECT_EQ(model.closeRequested(), DataEntryOutcome::EndProgram);
+    EXPECT_EQ(keyDown(vk::F8, {"Jan", 3}), DataEntryOutcome::Confirm);
+    input.braillemode = true;
+    EXPECT_EQ(keyDown(vk::F8, {"Jan", 3}), DataEntryOutcome::Confirm);
 }
 
 TEST_F(DataEntryFixture, EveryKeyDownCutsSpeechShort)
@@ -206,6 +210,8 @@ TEST_F(DataEntryFixture, BrailleModeKeepsPrintableCharactersFromTheBox)
     EXPECT_FALSE(model.inputeditKeyPress('\xE1', held));
     EXPECT_TRUE(model.inputeditKeyPress('\b', held));
     EXPECT_TRUE(model.inputeditKeyPress('\r', held));
+    EXPECT_TRUE(model.inputeditKeyPress('\x1b', held));
+    EXPECT_TRUE(model.inputeditKeyPress('\x7f', held)) << "DEL edits too";
 }
 
 struct BrailleEntry : DataEntryFixture {

@@ -1,3 +1,4 @@
+#include "dialog_keys.h"
 #include "dialog_world.h"
 #include "input/tform2.h"
 
@@ -134,7 +135,6 @@ private slots:
             s.heard.clear();
             key(d, Qt::Key_Escape);
             stillOpen = d.isVisible() && d.inputedit->text() == "x";
-            d.close();  // the window's close box
         });
         QVERIFY(stillOpen);
         QCOMPARE(s.heard, Heard{"char \x1b"});
@@ -157,6 +157,49 @@ private slots:
         s.heard.clear();
         askWith(s, [](TForm2&) {});
         QVERIFY(s.heard.empty());
+    }
+
+    void enterAndSpacePressTheFocusedButtonAndOkStaysTheDefault()
+    {
+        Session s;
+        QStringList faults;
+        askWith(s, [&](TForm2& d) { faults = test::checkButtonKeys(d); });
+        QCOMPARE(faults, QStringList());
+    }
+
+    // Enter on the exit button, reached with Tab, saves and ends; F8 in the box takes the line.
+    void exitButtonTakesEnterAndF8ConfirmsTheLine()
+    {
+        Session s;
+        Heard heard;
+        askWith(s, [&](TForm2& d) {
+            key(d, Qt::Key_Tab);
+            key(d, Qt::Key_Tab);
+            heard = s.heard;
+            key(d, Qt::Key_Return);
+        });
+        QCOMPARE(heard, (Heard{"char \t", "say &OK", "say E&xit program"}));
+        QCOMPARE(s.end.requests, 1);
+        const auto line = askWith(s, [](TForm2& d) {
+            QTest::keyClicks(d.inputedit, "Eva");
+            key(d, Qt::Key_F8);
+        });
+        QVERIFY(line.has_value());
+        QCOMPARE(*line, std::string("Eva"));
+    }
+
+    // A close from the window manager (its close button, or Alt+F4, which it keeps) ends the
+    // program as Alt+F4 does; the dialog stays open if ending fails.
+    void aWindowManagersCloseEndsTheProgram()
+    {
+        Session s;
+        bool stillOpen = false;
+        askWith(s, [&](TForm2& d) {
+            d.close();
+            stillOpen = d.isVisible();
+        });
+        QCOMPARE(s.end.requests, 1);
+        QVERIFY(stillOpen);
     }
 
     void upOpensTheReviewAndAltF4OrTheExitButtonEndTheProgram()

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace tarvika {
 namespace {
@@ -45,6 +46,62 @@ TEST(DataFiles, EachKeyNamesFileNamesEveryTypedCharacterOnceWithDistinctNames)
         }
         for (const std::uint8_t code : codesToName()) EXPECT_TRUE(named.count(code)) << "no name for " << int(code);
     }
+}
+
+// The Czech braille character set as its readers learn it (the Teiresiás centre of Masaryk University,
+// "Česká znaková sada Braillova písma"; the Czech blind union's alphabet agrees): character and dots.
+constexpr std::pair<const char*, const char*> kCzechBraille[] = {
+    {"a", "1"},     {"b", "12"},    {"c", "14"},    {"d", "145"},   {"e", "15"},    {"f", "124"},
+    {"g", "1245"},  {"h", "125"},   {"i", "24"},    {"j", "245"},   {"k", "13"},    {"l", "123"},
+    {"m", "134"},   {"n", "1345"},  {"o", "135"},   {"p", "1234"},  {"q", "12345"}, {"r", "1235"},
+    {"s", "234"},   {"t", "2345"},  {"u", "136"},   {"v", "1236"},  {"w", "12356"}, {"x", "1346"},
+    {"y", "13456"}, {"z", "1356"},  {"á", "16"},    {"č", "146"},   {"ď", "1456"},  {"é", "345"},
+    {"ě", "126"},   {"í", "34"},    {"ň", "1246"},  {"ó", "246"},   {"ř", "2456"},  {"š", "156"},
+    {"ť", "1256"},  {"ú", "346"},   {"ů", "23456"}, {"ý", "12346"}, {"ž", "2346"},  {".", "3"},
+    {",", "2"},     {";", "23"},    {":", "25"},    {"?", "26"},    {"!", "235"},   {"-", "36"},
+    {"+", "256"},   {"/", "12456"}, {"*", "35"},    {"(", "236"},   {")", "356"},   {"\"", "2356"},
+    {"'", "4"},     {"|", "456"},
+    // Slovak ĺ: its cell is the one the Czech set gives to no character.
+    {"ĺ", "46"},
+};
+
+// The capital of each letter above, and the number sign's digits and signs on the cells of a to j, p, r, ú.
+constexpr std::pair<const char*, const char*> kCapitals[] = {
+    {"a", "A"}, {"b", "B"}, {"c", "C"}, {"d", "D"}, {"e", "E"}, {"f", "F"}, {"g", "G"}, {"h", "H"},
+    {"i", "I"}, {"j", "J"}, {"k", "K"}, {"l", "L"}, {"m", "M"}, {"n", "N"}, {"o", "O"}, {"p", "P"},
+    {"q", "Q"}, {"r", "R"}, {"s", "S"}, {"t", "T"}, {"u", "U"}, {"v", "V"}, {"w", "W"}, {"x", "X"},
+    {"y", "Y"}, {"z", "Z"}, {"á", "Á"}, {"č", "Č"}, {"ď", "Ď"}, {"é", "É"}, {"ě", "Ě"}, {"í", "Í"},
+    {"ň", "Ň"}, {"ó", "Ó"}, {"ř", "Ř"}, {"š", "Š"}, {"ť", "Ť"}, {"ú", "Ú"}, {"ů", "Ů"}, {"ý", "Ý"},
+    {"ž", "Ž"}, {"ĺ", "Ĺ"},
+};
+constexpr std::pair<const char*, const char*> kNumbers[] = {
+    {"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}, {"f", "6"}, {"g", "7"}, {"h", "8"},
+    {"i", "9"}, {"j", "0"}, {"p", "%"}, {"r", "‰"}, {"ú", "§"}, {",", ","}, {".", "."},
+};
+
+TEST(DataFiles, BrailleTableIsTheCzechCharacterSet)
+{
+    BrailleTable table;
+    ASSERT_NO_THROW(loadbrailletable(table, installed("czech.ebt")));
+    std::map<std::string, std::map<std::string, std::string>> shipped;  // section -> text -> pattern
+    for (std::size_t i = 0; i < table.brlcharcount; ++i) {
+        const brlchartype& cell = table.brlchars[i];
+        shipped[cell.section][cp1250ToUtf8(cell.text)] = cell.pattern;
+    }
+
+    std::map<std::string, std::string> published(std::begin(kCzechBraille), std::end(kCzechBraille));
+    EXPECT_EQ(shipped[""], published);
+
+    std::map<std::string, std::string> capitals, numbers;
+    for (const auto& [letter, capital] : kCapitals) capitals[capital] = published[letter];
+    for (const auto& [cell, text] : kNumbers) numbers[text] = published[cell];
+    EXPECT_EQ(shipped["#cap"], capitals);
+    EXPECT_EQ(shipped["#num"], numbers);
+    EXPECT_EQ(shipped.size(), 3u) << "only the plain cells and the two prefixes' sections";
+
+    ASSERT_EQ(table.brlprefixcount, 2);
+    EXPECT_EQ(table.brlprefixes[0].name + "=" + table.brlprefixes[0].pattern, "#cap=6");
+    EXPECT_EQ(table.brlprefixes[1].name + "=" + table.brlprefixes[1].pattern, "#num=3456");
 }
 
 TEST(DataFiles, BrailleTableHasLettersCapitalsAndDigitsAndOneMeaningPerCell)

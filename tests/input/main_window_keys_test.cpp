@@ -205,6 +205,67 @@ TEST_F(MainKeys, BrailleChordTypesAtItsFirstRelease)
     }
 }
 
+// The program fetches keys between batches of window events, and the other releases of a chord
+// often come in the same batch (let go within the same millisecond): the chord's text must be in
+// keybuffer once they are all handled.
+TEST_F(MainKeys, BrailleChordTextOutlastsItsLaterReleases)
+{
+    useSmallBrailleTable(input);
+    const struct {
+        std::vector<int> pressed;
+        std::vector<int> released;
+        std::string typed;
+    } cases[] = {
+        {{'L', 'J', 'F', 'D'}, {'D', 'F', 'J', 'L'}, "\xF2"},
+        {{'F', 'D', 'S', 'J', 'K', 'L'}, {'J', 'L', 'K', 'S', 'D', 'F'}, "\xBE"},
+        {{vk::Space, 'F'}, {vk::Space, 'F'}, "a"},
+    };
+    for (const auto& c : cases) {
+        runtimeState.keybuffer.clear();
+        for (const int key : c.pressed) {
+            down(key);
+            press(key == vk::Space ? ' ' : static_cast<char>(key + 32));
+        }
+        for (const int key : c.released) up(key);
+        EXPECT_EQ(runtimeState.keybuffer, c.typed) << "released last: " << char(c.released.back());
+    }
+
+    // A key of no dot still empties keybuffer at its release; a key typing nothing keeps the prefix.
+    down('G');
+    press('g');
+    up('G');
+    EXPECT_EQ(runtimeState.keybuffer, "");
+    down('L');
+    press('l');
+    up('L');
+    down(vk::Delete);
+    up(vk::Delete);
+    EXPECT_EQ(input.brailleprefix, "#cap");
+}
+
+// "?" is Shift and "/": whichever comes up first, the key that typed it delivers it at its release.
+TEST_F(MainKeys, ACharacterTypedWithAModifierArrivesWhicheverKeyComesUpFirst)
+{
+    const struct {
+        int modifier;
+        int key;
+        char typed;
+    } cases[] = {{vk::Shift, vk::Oem2, '?'}, {vk::Menu, 'V', '@'}};  // Alt stands for AltGr
+    for (const auto& c : cases) {
+        for (const bool modifierFirst : {true, false}) {
+            held.clear();
+            runtimeState.keybuffer.clear();
+            down(c.modifier);
+            down(c.key);
+            press(c.typed);
+            up(modifierFirst ? c.modifier : c.key);
+            up(modifierFirst ? c.key : c.modifier);
+            EXPECT_EQ(runtimeState.keybuffer, std::string(1, c.typed)) << (modifierFirst ? "modifier" : "key")
+                                                                         << " first, " << c.typed;
+        }
+    }
+}
+
 TEST_F(MainKeys, BrailleCapitalSignActsOnOneCellAndOtherKeysCancelIt)
 {
     useSmallBrailleTable(input);

@@ -71,13 +71,17 @@ TEST(Replay, KeysThatAreNoCommandAreIgnoredAtAPrompt)
     }
 }
 
-TEST(Replay, ARunTimeErrorEndsTheRunBeforeTheSavedBytes)
+// A move count that VAL cannot read, even one it would refuse as a hexadecimal number, counts as 0:
+// the game resumes instead of ending every Start with an error.
+TEST(Replay, ADamagedMoveCountResumesAsZero)
 {
-    RamImage image = test::savedGame(1, 1, 15, 1, 15, "%G", " ", " ");
-    const test::GameRun run = playGame("", 0, {12, 0, 0}, image);
-    EXPECT_EQ(run.reason, replay::EndReason::Error);
-    EXPECT_EQ(run.events.end()[-2], R"({"ev":"end","why":"error","text":"'$G' is not a valid integer value"})");
-    EXPECT_EQ(run.events.back().rfind(R"({"ev":"saved","hex":"31313f313f32254700)", 0), 0u) << run.events.back();
+    for (const char* moves : {"%G", "%", "-%", "x"}) {
+        const test::GameRun run = playGame("", 0, {12, 0, 0}, test::savedGame(3, 13, 15, 14, 15, moves, " ", " "));
+        EXPECT_EQ(run.reason, replay::EndReason::Script) << moves;
+        EXPECT_TRUE(run.inOrder({print("hra pokračuje ťahom číslo", 1), print("0", 1), print(".", 0),
+                                 print("hráš proťi počitaču.", 0)}))
+            << moves << "\n" << run.text();
+    }
 }
 
 TEST(Replay, SoundsAreWrittenAsCalled)

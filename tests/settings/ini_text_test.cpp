@@ -105,6 +105,33 @@ bool isSettingLineOf(const std::string& line, const std::string& key)
     return equalsIgnoringAsciiCase(name, key);
 }
 
+// A "\r" that ends the file ends the last line: its value has no "\r", and a write of another key
+// completes that ending to "\r\n" instead of moving the "\r" into the value.
+TEST(IniText, LoneCarriageReturnAtTheEndEndsTheLine)
+{
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* written;
+    } cases[] = {
+        {"[keyboard]\r\nbraillekeys=1\r", "voice", "sapi5", "[keyboard]\r\nbraillekeys=1\r\n\r\n[voice]\r\nsapi5=1\r\n"},
+        {"[keyboard]\r\nbraillekeys=1\r", "keyboard", "other", "[keyboard]\r\nbraillekeys=1\r\nother=1\r\n"},
+        {"[keyboard]\r\nbraillekeys=1\r", "keyboard", "braillekeys", "[keyboard]\r\nbraillekeys=1\r"},
+        {"[keyboard]\r", "keyboard", "braillekeys", "[keyboard]\r\nbraillekeys=1\r\n"},
+        {"[keyboard]\nbraillekeys=1", "voice", "sapi5", "[keyboard]\nbraillekeys=1\n\n[voice]\nsapi5=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.file)) + " + " + c.key);
+        IniText text(c.file);
+        EXPECT_EQ(text.value("keyboard", "braillekeys").value_or("1"), "1");
+        text.setValue(c.section, c.key, "1");
+        EXPECT_EQ(text.bytes(), c.written);
+        EXPECT_EQ(text.value("keyboard", "braillekeys"), "1");
+        EXPECT_EQ(text.value(c.section, c.key), "1");
+    }
+}
+
 // Writing one key into any file changes that key only: every other key reads back as before, and
 // the bytes differ in one place, which is the key's old value or whole new lines.
 TEST(IniTextProperty, AWriteChangesOneKeyAndNoOtherByte)

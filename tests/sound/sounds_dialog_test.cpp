@@ -72,9 +72,16 @@ TEST_F(SoundsDialogFixture, CaptionsAndTheVolumeMapping)
     const struct {
         std::int32_t volume;
         int position;
-    } cases[] = {{0, 100}, {-10000, 0}, {-550, 94}, {-12000, -20}, {500, 105}};
+    } cases[] = {{0, 100}, {-10000, 0}, {-550, 94}, {-12000, -20}, {500, 105},
+                 {INT32_MAX, 21474936}, {INT32_MIN, -21474736}};
     for (const auto& c : cases) EXPECT_EQ(SoundsDialog::positionOf(c.volume), c.position) << c.volume;
     EXPECT_EQ(SoundsDialog::volumeAt(94), -600);
+
+    // A hand-edited volume far beyond the range shows full volume and reads back as 0.
+    sound.sndvolume = INT32_MAX;
+    dialog.soundssubmenuClick(window, voiceItem);
+    EXPECT_EQ(dialog.sndvoltrackbar().position(), 100);
+    EXPECT_EQ(sound.sndvolume, 0);
 }
 
 TEST_F(SoundsDialogFixture, AVolumeOfMinus550ShowsPosition94AndLeavesMinus600WhateverTheResult)

@@ -1,3 +1,4 @@
+#include "dialog_keys.h"
 #include "dialog_world.h"
 #include "recording_announcer.h"
 #include "sound/tform5.h"
@@ -60,6 +61,14 @@ class TForm5Test : public QObject {
     static void key(TForm5& d, Qt::Key k) { QTest::keyClick(d.focusWidget(), k); }
 
 private slots:
+    void enterAndSpacePressTheFocusedButton()
+    {
+        Session s;
+        QStringList faults;
+        runCommand(s, [&](TForm5& d) { faults = test::checkButtonKeys(d); });
+        QCOMPARE(faults, QStringList());
+    }
+
     void everyControlHasANameAndShowsItsState()
     {
         Session s;

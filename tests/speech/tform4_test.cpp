@@ -1,3 +1,4 @@
+#include "dialog_keys.h"
 #include "host/sim_host.h"
 #include "speech/tform4.h"
 
@@ -5,6 +6,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -126,6 +128,14 @@ class TForm4Test : public QObject {
 private slots:
     void init() { seen_ = 0; }
 
+    void enterAndSpacePressTheFocusedButtonAndTheDefaultStaysInTheList()
+    {
+        Session s;
+        QStringList faults;
+        runCommand(s, [&](TForm4& d) { faults = test::checkButtonKeys(d); });
+        QCOMPARE(faults, QStringList());
+    }
+
     void everyControlHasANameForTheScreenReader()
     {
         Session s;
@@ -173,7 +183,7 @@ private slots:
         QCOMPARE(fetchedLast, 1);  // walking fetches modes; only OK selects one
         QVERIFY(!s.dialog.isVisible());
         QCOMPARE(news(s), QStringList{"main"});
-        QCOMPARE(s.settings.readVoiceSettings().person, std::string("Jakub"));
+        QVERIFY(!QFileInfo::exists(s.folder.filePath("t.ini")));  // Esc stores nothing
     }
 
     void trackBarKeysSendTheTagAndSpeakTheValueAndEnterStoresThem()
@@ -218,7 +228,7 @@ private slots:
         QCOMPARE(said.back(), QString("190"));
         QCOMPARE(s.engine.tags.back(), std::string("\\Vol=48640\\"));
         QCOMPARE(news(s).back(), QString("main"));
-        QCOMPARE(s.settings.readVoiceSettings().volume, 200);
+        QVERIFY(!QFileInfo::exists(s.folder.filePath("t.ini")));
     }
 };
 

@@ -231,23 +231,72 @@ TEST_F(VoiceDialogFixture, MovingTheVolumeSendsItsHighByteAndSpeaksThePosition)
     EXPECT_EQ(engine.spoken.size(), 1u) << "no change, no handler";
 }
 
-TEST_F(VoiceDialogFixture, VoiceCommandFirstSelectsAndStoresThenOkStoresTheDialog)
+TEST_F(VoiceDialogFixture, VoiceCommandWithNothingStoredOpensOnTheDefaultThatOnlyOkStores)
 {
     dialog.FormCreate();
     Window window;
+    window.ok = false;
+    window.whileShown = [&] {
+        EXPECT_EQ(dialog.chosenEntry(), "Jakub");
+        EXPECT_EQ(ini(), "") << "nothing is stored before OK";
+    };
+    dialog.VoicesubmenuClick(window, "main");
+    EXPECT_EQ(ini(), "");
+
     window.whileShown = [&] {
         dialog.pickVoice(0);
         dialog.moveTrack(VoiceTrack::Pitch, 70);
     };
+    window.ok = true;
     dialog.VoicesubmenuClick(window, "main");
-    EXPECT_EQ(window.shows, 1);
+    EXPECT_EQ(window.shows, 2);
     EXPECT_EQ(ini(), "[Voice]\nperson=Adam\npitch=70\nspeed=120\nvolume=128\n");
     EXPECT_EQ(engine.log.back(), "register");
     EXPECT_EQ(engine.spoken.back(), "Voice selected.");
 }
 
+// Before any Start the engine is not ready: the dialog still opens on the stored voice and
+// values, and Cancel leaves every byte of the file as it was.
+TEST_F(VoiceDialogFixture, VoiceCommandBeforeStartOpensOnTheStoredVoiceAndCancelKeepsTheFile)
+{
+    const std::string stored = "; mine\r\n[Voice]\r\nperson=Eva\r\npitch=70\r\nspeed=200\r\nvolume=200\r\n";
+    std::ofstream(folder.file("t.ini"), std::ios::binary) << stored;
+    dialog.FormCreate();
+    ASSERT_FALSE(state.engineready);
+    Window window;
+    window.ok = false;
+    window.whileShown = [&] {
+        EXPECT_EQ(dialog.chosenEntry(), "Eva");
+        EXPECT_EQ(dialog.track(VoiceTrack::Pitch).position(), 70);
+        EXPECT_EQ(dialog.track(VoiceTrack::Speed).position(), 200);
+        EXPECT_EQ(dialog.track(VoiceTrack::Volume).position(), 200);
+        dialog.pickVoice(1);
+        dialog.moveTrack(VoiceTrack::Speed, 250);
+    };
+    dialog.VoicesubmenuClick(window, "main");
+    EXPECT_EQ(ini(), stored);
+    EXPECT_EQ(stop.stops, 0);
+}
+
+TEST_F(VoiceDialogFixture, WithoutAnEngineTheStoredVoiceIsNeitherCheckedNorOverwritten)
+{
+    const std::string stored = "[Voice]\nperson=Zuzana\npitch=70\n";
+    std::ofstream(folder.file("t.ini")) << stored;
+    binding.setup(nullptr);  // no audio output, so no engine
+    dialog.FormCreate();
+    EXPECT_TRUE(dialog.loadvoicesettings());
+    EXPECT_TRUE(dialog.prepareEngineVoice());
+    Window window;
+    dialog.VoicesubmenuClick(window, "main");
+    EXPECT_EQ(window.shows, 1);
+    EXPECT_EQ(stop.stops, 0);
+    EXPECT_TRUE(host.messages().empty());
+    EXPECT_EQ(ini(), stored);
+}
+
 TEST_F(VoiceDialogFixture, CancelKeepsTheChangedSpeedUntilTheSettingsAreLoadedAgain)
 {
+    std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=Jakub\npitch=50\nspeed=120\nvolume=128\n";
     dialog.FormCreate();
     Window window;
     window.ok = false;
@@ -360,17 +409,25 @@ TEST_F(VoiceDialogFixture, VoiceCommandRefusesWhenVoiceIsNotAllowed)
               std::vector<std::string>{"The voice is turned off. You can turn it on in the Sounds dialog, menu Settings"});
 }
 
-TEST_F(VoiceDialogFixture, FailedSystemVoiceIsReportedOnceAndTheEngineIsStillPrepared)
+TEST_F(VoiceDialogFixture, CreationLeavesTheSystemVoiceAloneUntilItIsWanted)
 {
     struct Failing final : SystemVoiceConnector {
-        SystemVoice& connectSystemVoice() override { throw std::runtime_error("no service"); }
+        SystemVoice& connectSystemVoice() override
+        {
+            ++tries;
+            throw std::runtime_error("no service");
+        }
+        int tries = 0;
     } failing;
     dialog.attach(&failing, &stop);
     dialog.FormCreate();
-    EXPECT_EQ(host.errors(), std::vector<std::string>{"no service"});
-    EXPECT_FALSE(dialog.systemVoiceConnected());
+    EXPECT_EQ(failing.tries, 0);
+    EXPECT_TRUE(host.errors().empty());
     EXPECT_EQ(dialog.voicelist().size(), 3u);
-    EXPECT_EQ(dialog.caption(), "Voice settings");
+
+    EXPECT_THROW(dialog.connectSystemVoice(), std::runtime_error);
+    EXPECT_EQ(failing.tries, 1);
+    EXPECT_FALSE(dialog.systemVoiceConnected());
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ public:
     explicit FakeSystemVoice(SimHost& host) : host_(host) {}
 
     void setListener(SystemVoiceListener* listener) override { listener_ = listener; }
+    void setLanguage(const std::string& tag) override { language_ = tag; }
     void speak(const std::string& text) override { queue(text, false); }
     void speakMarkup(const std::string& text) override { queue(text, true); }
     void purge() override
@@ -82,14 +83,25 @@ public:
         for (int i = 0; i < pending; ++i) host_.post([this] { if (listener_) listener_->EndStream(); });
     }
 
+    // The service goes away: the texts it had are never ended, the listener hears of the loss.
+    void lose(const std::string& detail)
+    {
+        ++generation_;
+        host_.post([this, detail] {
+            if (listener_) listener_->ConnectionLost(detail);
+        });
+    }
+
     int purges = 0;
     std::vector<std::string> texts;
+    std::vector<std::string> languages;  // of each text, as last set
     std::vector<bool> markup;
 
 private:
     void queue(const std::string& text, bool isMarkup)
     {
         texts.push_back(text);
+        languages.push_back(language_);
         markup.push_back(isMarkup);
         const std::int64_t start = std::max(host_.now(), endsAt_);
         endsAt_ = start + 10 * static_cast<std::int64_t>(text.size());
@@ -107,6 +119,7 @@ private:
 
     SimHost& host_;
     SystemVoiceListener* listener_ = nullptr;
+    std::string language_;
     std::int64_t endsAt_ = 0;
     int pending_ = 0;
     int generation_ = 0;

@@ -42,7 +42,10 @@ void DataEntryModel::FormClose()
 
 void DataEntryModel::speakContent(const std::string& text)
 {
-    s_.speech.speaktext(text.empty() ? message(kEmptyLine) : text);
+    if (text.empty())
+        s_.speech.speaktext(message(kEmptyLine));
+    else
+        s_.speech.speaktext(text, Words::Program);
 }
 
 void DataEntryModel::inputeditEnter(const std::string& text)
@@ -74,7 +77,7 @@ void DataEntryModel::speakCharAt(const EditBox& box, std::size_t position)
 
 void DataEntryModel::speakWord(const EditBox& box)
 {
-    if (!readerSpeaks()) s_.speech.speaktext(wordAt(box.text, box.caret));
+    if (!readerSpeaks()) s_.speech.speaktext(wordAt(box.text, box.caret), Words::Program);
 }
 
 DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const EditBox& box)
@@ -97,6 +100,8 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
 
     if ((key.vk == vk::Up || key.vk == vk::Down) && !key.alt) s_.review.openvirtualscreen();
     if (key.vk == vk::F4 && key.alt) return DataEntryOutcome::EndProgram;
+    // The program asks for "function key 8" to confirm, as F8 is Enter in the main window.
+    if (key.vk == vk::F8) return DataEntryOutcome::Confirm;
     return DataEntryOutcome::None;
 }
 
@@ -109,14 +114,15 @@ void DataEntryModel::keyArrivedDuringWait()
 bool DataEntryModel::inputeditKeyPress(char typed, const KeyStateTable& held)
 {
     if (!s_.input.braillemode) return true;
-    // With the braille keyboard the letter keys type chords; control characters still edit.
+    // With the braille keyboard the letter keys type chords; control characters (DEL too) still edit.
     state_.braillepending.clear();
     s_.input.brailledots = braillechord(held);
     // Every press of the chord looks up all keys held so far, from the prefix state before the chord.
     s_.input.brailleprefix = state_.savedprefix;
     state_.braillepending = braillelookup(s_.input.brailletable, s_.input.brailledots, s_.input.brailleprefix);
     if (!state_.braillepending.empty()) s_.echo.speakchar(state_.braillepending.substr(0, 1));
-    return static_cast<unsigned char>(typed) < 32;
+    const auto code = static_cast<unsigned char>(typed);
+    return code < 32 || code == 127;
 }
 
 void DataEntryModel::brailleKeyUp(EditBox& box)

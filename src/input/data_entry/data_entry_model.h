@@ -15,8 +15,12 @@
 
 namespace tarvika {
 
-// What the data entry dialog's window does after a key or a click.
-enum class DataEntryOutcome { None, EndProgram };
+// What the data entry dialog's window does after a key, a click or a close request.
+enum class DataEntryOutcome {
+    None,
+    Confirm,     // take the line, as the OK button does
+    EndProgram,  // write ram.dat and end the program at once
+};
 
 // What the data entry dialog needs of the rest of the process.
 struct DataEntryServices {
@@ -64,6 +68,9 @@ public:
     void keyArrivedDuringWait();
 
     DataEntryOutcome exitprogrambtnClick() { return DataEntryOutcome::EndProgram; }
+    // The window manager asks the dialog to close (its close button, or Alt+F4, which it keeps
+    // for itself): what Alt+F4 does in the edit box.
+    DataEntryOutcome closeRequested() { return DataEntryOutcome::EndProgram; }
 
     DataEntryState& state() { return state_; }
     const DataEntryCaptions& captions() const { return captions_; }

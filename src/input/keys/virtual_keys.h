@@ -47,6 +47,7 @@ constexpr int Oem5 = 220;       // backslash |
 constexpr int Oem6 = 221;       // ]}
 constexpr int Oem7 = 222;       // '"
 constexpr int Oem102 = 226;     // the extra key beside left Shift
+constexpr int Packet = 231;     // a character that came as composed text (a dead key, an input method)
 
 constexpr int letter(char upper) { return upper; }
 

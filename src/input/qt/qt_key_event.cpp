@@ -124,7 +124,8 @@ KeyEvent toKeyEvent(const QKeyEvent& event)
     k.shift = modifiers & Qt::ShiftModifier;
     k.ctrl = modifiers & Qt::ControlModifier;
     k.alt = modifiers & Qt::AltModifier;
-    if (event.type() == QEvent::KeyPress) k.text = utf8ToCp1250(event.text().toStdString());
+    // X gives Delete the text DEL; it types no character, like Home.
+    if (event.type() == QEvent::KeyPress && k.vk != vk::Delete) k.text = utf8ToCp1250(event.text().toStdString());
     return k;
 }
 

@@ -132,6 +132,8 @@ TEST_F(EspeakVoiceDialog, MovingTheVolumeTo200SendsItsTagAndSpeaks200)
 TEST_F(EspeakVoiceDialog, CancelKeepsTheChangedSpeedUntilTheSettingsAreLoadedAgain)
 {
     dialog.FormCreate();
+    dialog.selectvoice();
+    dialog.savevoicesettings();
     Window window;
     window.ok = false;
     window.whileShown = [&] { dialog.moveTrack(VoiceTrack::Speed, 300); };

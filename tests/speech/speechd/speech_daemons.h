@@ -53,6 +53,8 @@ public:
     }
 
     bool ready() const { return ready_; }
+    // The speech service's process, for a test that stops or kills it.
+    pid_t speechdPid() const { return readPid(root_ / "run/speech-dispatcher/pid/speech-dispatcher.pid", speechdPid_); }
     std::filesystem::path socket() const { return root_ / "run/speech-dispatcher/speechd.sock"; }
 
 private:

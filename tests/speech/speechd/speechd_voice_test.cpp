@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 
 namespace tarvika {
@@ -33,10 +34,30 @@ TEST(SpeechdVoiceWithoutService, ConnectingFails)
 
 class Log final : public SystemVoiceListener {
 public:
-    void StartStream() override { events.push_back("start"); }
-    void EndStream() override { events.push_back("end"); }
-    std::size_t ends() const { return std::size_t(std::count(events.begin(), events.end(), "end")); }
+    void StartStream() override
+    {
+        events.push_back("start");
+        lastStart = std::chrono::steady_clock::now();
+    }
+    void EndStream() override
+    {
+        events.push_back("end");
+        lastEnd = std::chrono::steady_clock::now();
+    }
+    void ConnectionLost(const std::string& detail) override { events.push_back("lost: " + detail); }
+    std::size_t ends() const { return count("end"); }
+    std::size_t count(const std::string& event) const
+    {
+        return std::size_t(std::count(events.begin(), events.end(), event));
+    }
+    std::size_t losses() const
+    {
+        return std::size_t(std::count_if(events.begin(), events.end(), [](const std::string& e) {
+            return e.rfind("lost: ", 0) == 0;
+        }));
+    }
     std::vector<std::string> events;
+    std::chrono::steady_clock::time_point lastStart, lastEnd;
 };
 
 class SpeechdVoiceTest : public ::testing::Test {
@@ -109,6 +130,77 @@ TEST_F(SpeechdVoiceTest, KeyPressDuringSpeaktextEndsTheWaitOnTheCancelNotice)
     key.join();
     EXPECT_FALSE(state.sapi5speaking);
     EXPECT_LT(waited, 20s) << "the text would last over half a minute";
+}
+
+// The game's title, Windows-1250: "hra kalun. keď chceš kódy napíš otazník."
+const std::string kTitle = "hra kalun. ke\xEF ch\xE7e\x9A k\xF3\x64y nap\xED\x9A otazn\xEDk.";
+
+TEST_F(SpeechdVoiceTest, TheLanguageSetDecidesTheRulesTheTextIsReadWith)
+{
+    voice->setListener(&log);
+    auto spokenFor = [&](const std::string& language) {
+        voice->setLanguage(language);
+        const std::size_t ends = log.ends();
+        voice->speak(kTitle);
+        EXPECT_TRUE(waitForEnds(ends + 1)) << language;
+        return std::chrono::duration<double>(log.lastEnd - log.lastStart).count();
+    };
+    const double english = spokenFor("en");
+    const double slovak = spokenFor("sk");
+    // Read with English rules the title lasts about 3.3 s, with Slovak ones about 2.5 s.
+    EXPECT_LT(slovak, english * 0.9) << "Slovak " << slovak << " s, English " << english << " s";
+}
+
+TEST_F(SpeechdVoiceTest, AServiceKilledMidTextIsReportedOnceAndNothingWaitsOrFailsAfterIt)
+{
+    SpeechState state;
+    state.usesapi5 = true;
+    EngineBinding engine(state);
+    Speech speech(state, host, engine);
+    struct Watcher final : SystemVoiceLoss {
+        void systemVoiceLost(const std::string& detail) override { details.push_back(detail); }
+        std::vector<std::string> details;
+    } watcher;
+    speech.watchSystemVoice(&watcher);
+    speech.connectSystemVoice(voice.get());
+
+    std::thread killer([&] {
+        std::this_thread::sleep_for(1500ms);
+        ::kill(daemons.speechdPid(), SIGKILL);
+    });
+    const auto before = std::chrono::steady_clock::now();
+    speech.speaktext(longText());
+    const auto waited = std::chrono::steady_clock::now() - before;
+    killer.join();
+    EXPECT_LT(waited, 10s) << "the text would last over half a minute";
+    EXPECT_FALSE(state.sapi5speaking);
+    ASSERT_EQ(watcher.details.size(), 1u);
+    EXPECT_NE(watcher.details[0].find("speech-dispatcher"), std::string::npos) << watcher.details[0];
+    EXPECT_FALSE(speech.systemVoiceConnected());
+
+    // The lost voice takes further calls without an error, a wait or a second report.
+    voice->speak(kSlovak);
+    voice->purge();
+    host.runUntil([] { return false; }, 300ms);
+    EXPECT_EQ(watcher.details.size(), 1u);
+    const auto closing = std::chrono::steady_clock::now();
+    voice.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 500ms);
+}
+
+TEST_F(SpeechdVoiceTest, AServiceThatHangsNeverHoldsUpTheCaller)
+{
+    voice->setListener(&log);
+    const pid_t daemon = daemons.speechdPid();
+    ::kill(daemon, SIGSTOP);
+    const auto before = std::chrono::steady_clock::now();
+    voice->speak(kSlovak);
+    voice->purge();
+    voice->speak(kSlovak);
+    voice.reset();  // cancels and closes, giving up on an answer after about a second
+    const auto took = std::chrono::steady_clock::now() - before;
+    ::kill(daemon, SIGCONT);
+    EXPECT_LT(took, 2500ms);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "app/single_copy.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace tarvika {
+
+namespace {
+
+constexpr int kConnectMs = 1000;
+// The running copy answers from its event loop, which a start-up still in progress reaches late.
+constexpr int kAnswerMs = 5000;
+// The request: "forward", then a tab and the program's path when there is one, then a new line.
+const QByteArray kForward = "forward";
+const QByteArray kDone = "ok\n";
+
+QString absoluteFolder(const std::string& folder)
+{
+    const QString path = QDir(QString::fromStdString(folder.empty() ? "." : folder)).absolutePath();
+    QDir().mkpath(path);
+    // Two names of one folder (a link) share the lock and the socket.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+}  // namespace
+
+SingleCopy::SingleCopy(const std::string& folder, QObject* parent) : QObject(parent), folder_(absoluteFolder(folder))
+{
+}
+
+SingleCopy::~SingleCopy()
+{
+    if (server_) server_->close();
+}
+
+QString SingleCopy::lockPathFor(const QString& folder)
+{
+    return QDir(folder).filePath(".tarvika.lock");
+}
+
+QString SingleCopy::socketPathFor(const QString& folder)
+{
+    // In the user's runtime folder, which only the user can enter; the name stays short enough
+    // for a socket address whatever the folder's length.
+    const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) runtime = QDir::tempPath();
+    return QDir(runtime).filePath("tarvika-" + QString::fromLatin1(hash));
+}
+
+SingleCopy::Claim SingleCopy::claim(const QString& program)
+{
+    lock_ = std::make_unique<QLockFile>(lockPathFor(folder_));
+    // A lock is stale only when the copy that made it is gone, never by its age.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        listen();
+        return Claim::Owner;
+    }
+    const QLockFile::LockError error = lock_->error();
+    lock_.reset();
+    if (error != QLockFile::LockFailedError) return Claim::Unguarded;
+    return handOver(program);
+}
+
+void SingleCopy::listen()
+{
+    const QString path = socketPathFor(folder_);
+    // The lock is ours: a socket left there belongs to a copy that is gone.
+    QLocalServer::removeServer(path);
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(path)) return;  // later copies then run without the saved game, and say why
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (!socket->canReadLine()) return;
+                const QByteArray line = socket->readLine().chopped(1);
+                const qsizetype tab = line.indexOf('\t');
+                if ((tab < 0 ? line : line.left(tab)) != kForward) return;
+                socket->write(kDone);
+                socket->flush();
+                socket->disconnectFromServer();
+                emit startedAgain(tab < 0 ? QString() : QString::fromUtf8(line.mid(tab + 1)));
+            });
+        }
+    });
+}
+
+SingleCopy::Claim SingleCopy::handOver(const QString& program)
+{
+    // No window exists yet: these short waits hold up nothing the user sees.
+    QLocalSocket socket;
+    socket.connectToServer(socketPathFor(folder_));
+    if (!socket.waitForConnected(kConnectMs)) {
+        reason_ = "the running copy cannot be reached (" + socket.errorString().toStdString() + ")";
+        return Claim::Shared;
+    }
+    QByteArray request = kForward;
+    if (!program.isEmpty()) request += '\t' + QFileInfo(program).absoluteFilePath().toUtf8();
+    socket.write(request + '\n');
+    socket.flush();
+    QByteArray answer;
+    while (!answer.endsWith('\n')) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kAnswerMs)) break;
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    if (answer != kDone) {
+        reason_ = "the running copy does not answer";
+        return Claim::Shared;
+    }
+    return Claim::HandedOver;
+}
+
+}  // namespace tarvika
