@@ -196,7 +196,8 @@ void typeKeys(QtHost& host, EchoPath& path, int keys, const std::function<void()
               const std::function<void(char letter)>& spoken)
 {
     DeviceSounds sounds(path.soundState, path.waves, path.timer, host);
-    DataEntryModel model({path.speech, sounds, path.echo, path.review, path.input, path.languagebase});
+    const ScreenReader noReader;
+    DataEntryModel model({path.speech, sounds, path.echo, path.review, path.input, path.languagebase, noReader});
     TForm2 dialog(model, path.end);
     std::mt19937 random(7);
     QTimer::singleShot(0, &dialog, [&] {
@@ -213,7 +214,7 @@ void typeKeys(QtHost& host, EchoPath& path, int keys, const std::function<void()
         }
         dialog.accept();
     });
-    dialog.askLine();
+    dialog.askLine("");
 }
 
 // Latencies by the letter typed.

@@ -38,7 +38,7 @@ using bench::wallSeconds;
 // The game never reaches INPUT here: the title's key prompt is where it waits.
 class NoDialog final : public DataEntryDialog {
 public:
-    std::optional<std::string> askLine() override { return std::nullopt; }
+    std::optional<std::string> askLine(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdlib>
 #include <unistd.h>
@@ -19,6 +21,13 @@ namespace tarvika {
 Application::Application()
     : core_(host_, toneTimer_, portablePlaces(QCoreApplication::applicationFilePath().toStdString()))
 {
+    if (const char* path = std::getenv("TARVIKA_SPEECH_LOG")) {
+        speechLog_ = std::make_unique<SpeechLog>(path);
+        core_.speechState.log = speechLog_.get();
+    }
+    host_.messageBoxes().setListener(&messageBoxVoice_);
+    // The desktop's answer arrives while the windows are made.
+    readerWatch_.start();
 }
 
 Application::~Application()
@@ -33,6 +42,8 @@ Application::~Application()
     form2_.reset();
     form1_.reset();
     releaseSound();
+    host_.messageBoxes().setListener(nullptr);
+    core_.speechState.log = nullptr;
 }
 
 void Application::setupSpeechEngine()
@@ -207,11 +218,19 @@ void Application::startedAgain(const QString& program)
 
 void Application::showMainWindow()
 {
-    host_.setMainWindow(form1_.get());
+    host_.messageBoxes().setMainWindow(form1_.get());
     form1_->show();
     MainFrame& frame = form1_->frame();
     if (!sharedFolderReason_.empty()) frame.notice(frame.message(54) + " " + sharedFolderReason_);
     frame.windowShown();
+    // The boxes wait for the event loop, the window on screen and the desktop's word on a screen
+    // reader; then, without one, the caption is said so that the user knows the program is ready.
+    QTimer::singleShot(0, form1_.get(), [this] {
+        readerWatch_.whenKnown([this] {
+            host_.messageBoxes().showHeld();
+            core_.announcer.announce({form1_->frame().caption()});
+        });
+    });
 }
 
 bool Application::createWindows()
@@ -220,13 +239,25 @@ bool Application::createWindows()
     toneTimer_.attach(form1_->Timer());
     if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
     form2_ = std::make_unique<TForm2>(core_.dataEntry, *this, form1_.get());
-    form3_ = std::make_unique<TForm3>(core_.app, core_.settings, form1_.get());
+    form3_ = std::make_unique<TForm3>(core_.app, core_.settings, core_.reader, core_.announcer, form1_.get());
     core_.voiceDialog.attach(this, this);
     form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());
     form5_ = std::make_unique<TForm5>(core_.soundsDialog, form1_.get());
     form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
     aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
     return true;
+}
+
+void Application::showHeldMessages()
+{
+    bool shown = false;
+    QEventLoop waiting;
+    readerWatch_.whenKnown([&] {
+        host_.messageBoxes().showHeld();
+        shown = true;
+        waiting.quit();
+    });
+    if (!shown) waiting.exec();
 }
 
 }  // namespace tarvika

@@ -3,12 +3,14 @@
 #include "app/app_windows.h"
 #include "app/core.h"
 #include "app/frame_ports.h"
+#include "app/message_box_voice.h"
 #include "app/qt_tone_timer.h"
 #include "app/single_copy.h"
 #include "app/taboutbox.h"
 #include "app/tform1.h"
 #include "app/tform3.h"
 #include "host/qt_host.h"
+#include "host/qt_screen_reader_watch.h"
 #include "input/data_entry/program_end.h"
 #include "input/tform2.h"
 #include "review/tform6.h"
@@ -17,6 +19,7 @@
 #include "sound/tform5.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speechd/speechd_voice.h"
+#include "speech/speech_log.h"
 #include "speech/tform4.h"
 
 #include <memory>
@@ -41,11 +44,15 @@ public:
     // without a window.
     bool claimUserFolder(const std::string& program);
     // Creates the windows in their order; the main window's creation runs the start-up steps.
-    // False when the process must end at once.
+    // False when the process must end at once (after showHeldMessages()).
     bool createWindows();
-    // Shows the main window, then what the start-up had to say.
+    // Shows the main window; then, once it is known whether a screen reader runs, what the
+    // start-up had to say, and without a screen reader the window's caption.
     void showMainWindow();
     TForm1& mainWindow() { return *form1_; }
+    // The program ends before its main window appears: the boxes kept so far are shown alone, once
+    // it is known whether a screen reader reads them.
+    void showHeldMessages();
 
     void setupSpeechEngine() override;
     SoundPort* openSoundDevice() override;
@@ -77,6 +84,11 @@ private:
     QtHost host_;
     QtToneTimer toneTimer_;
     Core core_;
+    // Set by the environment: what the program says is recorded there (for tests beside a screen
+    // reader).
+    std::unique_ptr<SpeechLog> speechLog_;
+    MessageBoxVoice messageBoxVoice_{core_.announcer};
+    ScreenReaderWatch readerWatch_{core_.reader};
 
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;

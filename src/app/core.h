@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "common/file_places.h"
+#include "host/screen_reader.h"
 #include "settings/settings.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/echo/key_echo.h"
@@ -14,6 +15,7 @@
 #include "sound/sounds_dialog.h"
 #include "sound/wave_list.h"
 #include "speech/engine_binding.h"
+#include "speech/announcer.h"
 #include "speech/speech.h"
 #include "speech/voice_dialog.h"
 
@@ -33,6 +35,7 @@ struct Core {
     Host& host;
     const FilePlaces places;
     AppState app;
+    ScreenReader reader;
     Settings settings;
     InputState input;
     RuntimeState runtimeState;
@@ -46,11 +49,12 @@ struct Core {
     // data.dta, open while a program runs.
     DataFile dataFile;
     KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
-    VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase}};
-    DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};
-    VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host}};
-    SoundsDialog soundsDialog{
-        {speechState, sound, input.braillemode, deviceSounds, engine, voiceDialog, settings, app.languagebase, host}};
+    VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase, reader}};
+    DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase, reader}};
+    VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host, reader}};
+    SpeechAnnouncer announcer{speech, reader, voiceDialog};
+    SoundsDialog soundsDialog{{speechState, sound, input.braillemode, deviceSounds, engine, voiceDialog, settings,
+                               app.languagebase, host, announcer}};
 };
 
 }  // namespace tarvika

@@ -2,7 +2,17 @@
 
 namespace tarvika {
 
-EnvironmentDialog::EnvironmentDialog(AppState& app, const Settings& settings) : app_(app), settings_(settings) {}
+namespace {
+
+constexpr int kModes = 3;
+
+}  // namespace
+
+EnvironmentDialog::EnvironmentDialog(AppState& app, const Settings& settings, ScreenReader& reader,
+                                     Announcer& announcer)
+    : app_(app), settings_(settings), reader_(reader), announcer_(announcer)
+{
+}
 
 void EnvironmentDialog::FormCreate()
 {
@@ -18,6 +28,44 @@ void EnvironmentDialog::languagergroupClick(int index)
     app_.languagebase = languages_[static_cast<std::size_t>(index)].base;
 }
 
+void EnvironmentDialog::readerModeClick(int index)
+{
+    if (index >= 0 && index < kModes) readerModeIndex_ = index;
+}
+
+std::string EnvironmentDialog::spoken(EnvironmentControl control, int item, bool withGroup) const
+{
+    switch (control) {
+    case EnvironmentControl::Language: {
+        const std::string name = item >= 0 && item < static_cast<int>(languages_.size())
+                                     ? languages_[static_cast<std::size_t>(item)].name
+                                     : std::string();
+        return withGroup ? groupCaption() + " " + name : name;
+    }
+    case EnvironmentControl::ScreenReader: {
+        const std::vector<std::string> modes = readerModeCaptions();
+        const std::string name = item >= 0 && item < kModes ? modes[static_cast<std::size_t>(item)] : std::string();
+        return withGroup ? readerGroupCaption() + " " + name : name;
+    }
+    case EnvironmentControl::Ok: return okCaption();
+    case EnvironmentControl::Cancel: break;
+    }
+    return cancelCaption();
+}
+
+void EnvironmentDialog::FormActivate(EnvironmentControl focused, int item)
+{
+    lastEntered_ = focused;
+    announcer_.announce({caption(), spoken(focused, item, true)});
+}
+
+void EnvironmentDialog::controlEntered(EnvironmentControl control, int item)
+{
+    const bool fromOutside = control != lastEntered_;
+    lastEntered_ = control;
+    announcer_.announce({spoken(control, item, fromOutside)});
+}
+
 void EnvironmentDialog::environmentsubmenuClick(ModalDialog& dialog, Host& host)
 {
     const int count = static_cast<int>(languages_.size());
@@ -25,9 +73,17 @@ void EnvironmentDialog::environmentsubmenuClick(ModalDialog& dialog, Host& host)
     if (index >= count) index = count - 1;
     itemIndex_ = index < 0 ? -1 : index;
     const int remembered = itemIndex_;
+    const ScreenReaderMode mode = reader_.mode();
+    readerModeIndex_ = static_cast<int>(mode);
+    lastEntered_ = EnvironmentControl::Cancel;
 
     if (!dialog.showModal()) return;
     settings_.savelanguage(app_.languagebase);
+    const auto picked = static_cast<ScreenReaderMode>(readerModeIndex_);
+    if (picked != mode) {
+        settings_.saveScreenReaderMode(picked);
+        reader_.setMode(picked);
+    }
     if (itemIndex_ != remembered) host.showMessage(TResourceLocalizer::GetString(app_.languagebase, 6));
 }
 

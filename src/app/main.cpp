@@ -12,7 +12,10 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const std::string program = arguments.size() > 1 ? arguments.at(1).toStdString() : std::string();
     if (!application.claimUserFolder(program)) return 0;
-    if (!application.createWindows()) return 0;
+    if (!application.createWindows()) {
+        application.showHeldMessages();
+        return 0;
+    }
     if (!program.empty()) application.loadProgram(program);
     application.showMainWindow();
     return QApplication::exec();

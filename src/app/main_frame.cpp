@@ -81,6 +81,7 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
 {
     StartupOutcome outcome;
     core_.app.languagebase = core_.settings.loadlanguage();
+    core_.reader.setMode(core_.settings.loadScreenReaderMode());
     core_.speech.setLanguages(languageTag(core_.app.languagebase), "sk");
     executablePath_ = executablePath;
     outcome.caption = windowCaption(executablePath, message(1));

@@ -9,11 +9,13 @@
 
 namespace tarvika {
 
-// The environment dialog: shows the language list of its model and hands the user's picks to it.
+// The environment dialog: shows the language list and the screen reader modes of its model and
+// hands the user's picks and focus moves to it.
 class TForm3 final : public QDialog, public ModalDialog {
     Q_OBJECT
 public:
-    TForm3(AppState& app, const Settings& settings, QWidget* parent = nullptr);
+    TForm3(AppState& app, const Settings& settings, ScreenReader& reader, Announcer& announcer,
+           QWidget* parent = nullptr);
 
     EnvironmentDialog& model() { return model_; }
     // The Environment command.
@@ -24,11 +26,20 @@ public:
 
     QGroupBox* languagergroup = nullptr;
     QButtonGroup* languagebuttons = nullptr;
+    QGroupBox* readergroup = nullptr;
+    QButtonGroup* readerbuttons = nullptr;
     QPushButton* okbitbtn = nullptr;
     QPushButton* cancelbitbtn = nullptr;
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showModel();
+    static void check(QButtonGroup* group, int index);
+    // The control a widget stands for, and its place in its group.
+    std::pair<EnvironmentControl, int> control(QObject* widget) const;
 
     EnvironmentDialog model_;
 };

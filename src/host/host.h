@@ -31,7 +31,8 @@ public:
     virtual bool insideWait() const { return false; }
     // Thread-safe: run fn on the core's thread from within event processing.
     virtual void post(std::function<void()> fn) = 0;
-    // Block for a while without handling events.
+    // Pause for a while without taking input: keys stay queued, in order, for a later wait. A host
+    // with an event loop keeps serving its other events meanwhile.
     virtual void sleepMs(int ms) = 0;
 
     virtual LocalTime localTime() = 0;

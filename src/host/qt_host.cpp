@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 #include <ctime>
@@ -17,6 +16,13 @@
 
 namespace tarvika {
 
+QtHost::QtHost()
+{
+    // Without an application there is no event loop to hold input back from.
+    if (QCoreApplication::instance()) heldInput_ = std::make_unique<HeldInput>();
+}
+
+QtHost::~QtHost() = default;
 
 void QtHost::handle(QEventLoop::ProcessEventsFlags flags, int ms)
 {
@@ -51,13 +57,20 @@ void QtHost::waitForEventsFor(int ms)
     handle(QEventLoop::AllEvents, ms);
 }
 
-void QtHost::waitForNonInputEventsFor(int ms)
+void QtHost::withoutInput(const std::function<void()>& wait)
 {
-    handle(QEventLoop::ExcludeUserInputEvents, ms);
+    if (heldInput_) heldInput_->enterWait();
+    wait();
+    if (heldInput_) heldInput_->leaveWait();
     // Qt's xcb event source holds back the input it skipped until the event dispatcher is woken
     // again, which only new X events or posted events do: without this wake, keys that arrived
     // during the wait would lie unhandled until the user pressed another one.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+void QtHost::waitForNonInputEventsFor(int ms)
+{
+    withoutInput([this, ms] { handle(QEventLoop::ExcludeUserInputEvents, ms > 0 ? ms : 0); });
 }
 
 void QtHost::post(std::function<void()> fn)
@@ -67,7 +80,19 @@ void QtHost::post(std::function<void()> fn)
 
 void QtHost::sleepMs(int ms)
 {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms <= 0) return;
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    withoutInput([this, ms] {
+        // Each pass returns after whatever event it handled; the timer of the last pass ends it.
+        // (The dispatcher is woken only after the loop: a wake within it would make every later
+        // pass return at once.)
+        const std::int64_t end = monotonicMs() + ms;
+        for (std::int64_t left = ms; left > 0; left = end - monotonicMs())
+            handle(QEventLoop::ExcludeUserInputEvents, static_cast<int>(left));
+    });
 }
 
 LocalTime QtHost::localTime()
@@ -98,24 +123,14 @@ char QtHost::decimalSeparator()
     return point.size() == 1 ? point[0] : '.';
 }
 
-QWidget* QtHost::boxParent() const
-{
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    return mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr;
-}
-
 void QtHost::showError(const std::string& cp1250Text)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), toQt(cp1250Text),
-                    QMessageBox::Ok, boxParent());
-    box.exec();
+    boxes_.show(QMessageBox::Critical, cp1250Text);
 }
 
 void QtHost::showMessage(const std::string& cp1250Text)
 {
-    QMessageBox box(QMessageBox::Information, QCoreApplication::applicationName(), toQt(cp1250Text),
-                    QMessageBox::Ok, boxParent());
-    box.exec();
+    boxes_.show(QMessageBox::Information, cp1250Text);
 }
 
 }  // namespace tarvika

@@ -61,7 +61,7 @@ void BasicInput::basicinput(std::string& variable, std::uint8_t mode)
     if (mode == 0 || mode == 2) rest.clear();
     if (rest.empty()) {
         if (mode != 0) runtime_.printtext(TResourceLocalizer::GetString(languagebase_, kEnterDataMessage), 0, Words::Captions);
-        if (const auto line = dialog_.askLine()) {
+        if (const auto line = dialog_.askLine(lastPrintedLine(state_.screen, state_.screencursor))) {
             rest = trimControls(*line);
             // A line that opens with a comma gives an empty first item.
             if (!rest.empty() && rest.front() == ',') {

@@ -50,8 +50,10 @@ void TForm2::FormCreate()
     exitprogrambtn->setText(toQt(captions.exitprogrambtn));
 }
 
-std::optional<std::string> TForm2::askLine()
+std::optional<std::string> TForm2::askLine(const std::string& question)
 {
+    // The box is known by the question being asked (by the dialog's caption when nothing was).
+    inputedit->setAccessibleName(toQt(question.empty() ? model_.captions().form : question));
     inputedit->clear();
     inputedit->setFocus();
     keys_->clear();

@@ -19,7 +19,7 @@ class TForm2 final : public QDialog, public DataEntryDialog, private KeyHandlers
 public:
     TForm2(DataEntryModel& model, ProgramEnd& programEnd, QWidget* parent = nullptr);
 
-    std::optional<std::string> askLine() override;
+    std::optional<std::string> askLine(const std::string& question) override;
 
     // The edit box's text and caret as the model counts them.
     EditBox editBox() const;

@@ -18,9 +18,9 @@ namespace tarvika {
 class TypedLineDialog final : public DataEntryDialog {
 public:
     explicit TypedLineDialog(DataEntryDialog& dialog) : dialog_(dialog) {}
-    std::optional<std::string> askLine() override
+    std::optional<std::string> askLine(const std::string& question) override
     {
-        last_ = dialog_.askLine();
+        last_ = dialog_.askLine(question);
         return last_;
     }
     // The line of the last opening, once; nothing when it was cancelled or nothing opened since.

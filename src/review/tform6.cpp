@@ -49,6 +49,7 @@ TForm6::~TForm6()
 void TForm6::FormCreate()
 {
     setWindowTitle(toQt(review_.caption()));
+    virtualscrmemo->setAccessibleName(toQt(review_.caption()));
     closebitbtn->setText(toQt(review_.closeCaption()));
 }
 

@@ -48,10 +48,10 @@ void VirtualScreen::openvirtualscreen()
     window_->showScreenText(lines_);
 
     playOpeningTones();
-    s_.speech.speakasync(message(kScreenCaption));
+    if (!s_.reader.present()) s_.speech.speakasync(message(kScreenCaption));
     if (window_->showModal()) {
         playOpeningTones();
-        s_.speech.speaktext(message(kEndOfScreen));
+        if (!s_.reader.present()) s_.speech.speaktext(message(kEndOfScreen));
     }
 }
 
@@ -82,19 +82,21 @@ void VirtualScreen::speakPosition(MemoCaret caret)
 void VirtualScreen::virtualscrmemoKeyUp(const KeyEvent& key, MemoCaret caret)
 {
     if (!s_.speechState.engineready) return;
+    // The edge clicks stay; the reading is the screen reader's.
+    const bool speak = !s_.reader.present();
     switch (key.vk) {
     case vk::Up:
     case vk::Down:
         // Below the last screen line stands the empty position after the last line break.
         meetEdge(caret.line == 0 || caret.line >= lines_.size());
-        speakLine(caret.line);
+        if (speak) speakLine(caret.line);
         break;
     case vk::Left:
     case vk::Right:
     case vk::Home:
     case vk::End:
         meetEdge(caret.position == 0 || caret.position == text_.size());
-        if (!text_.empty()) speakAtCaret(key, caret);
+        if (!text_.empty() && speak) speakAtCaret(key, caret);
         break;
     default:
         break;

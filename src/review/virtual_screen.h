@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/screen_reader.h"
 #include "input/char_speaker.h"
 #include "input/keys/key_event.h"
 #include "review/review_window.h"
@@ -33,6 +34,9 @@ struct ReviewServices {
     DeviceSounds& sounds;
     CharSpeaker& echo;
     const int& languagebase;
+    // A screen reader present announces the dialog and the main window as the focus moves, and
+    // reads the line, word or character at the memo's caret itself.
+    const ScreenReader& reader;
 };
 
 // The virtual screen: a copy of the text screen taken when the dialog opens, read aloud as the

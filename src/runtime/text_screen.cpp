@@ -1,5 +1,7 @@
 #include "runtime/text_screen.h"
 
+#include <algorithm>
+
 namespace tarvika {
 
 void TextScreen::putLine(int row, std::string text)
@@ -81,6 +83,20 @@ void writescreen(TextScreen& screen, tscrcursor& cursor, std::uint8_t printmode,
     cursor.setcolumn(static_cast<std::uint8_t>(pos.column));
     cursor.setrow(static_cast<std::uint8_t>(pos.row));
     screen.showCursor(pos.row, pos.column);
+}
+
+std::string lastPrintedLine(const TextScreen& screen, const tscrcursor& cursor)
+{
+    int row = std::min<int>(cursor.getrow(), TextScreen::kRows - 1);
+    if (cursor.getcolumn() == 0) --row;
+    for (; row >= 0; --row) {
+        const std::string& line = screen.line(row);
+        const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+        const auto first = std::find_if_not(line.begin(), line.end(), blank);
+        const auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
+        if (first < last) return std::string(first, last);
+    }
+    return {};
 }
 
 }  // namespace tarvika

@@ -53,6 +53,11 @@ private:
     ScreenObserver* observer_ = nullptr;
 };
 
+// The text of the nearest line at or above the cursor that holds more than blanks (the line the
+// cursor stands in counts only once something is written in it), without blanks at its ends;
+// empty when there is none. It is what the program asked last.
+std::string lastPrintedLine(const TextScreen& screen, const tscrcursor& cursor);
+
 // Write `text` at the cursor and apply the layout `printmode` (0 new line, 2 next 8-column zone,
 // anything else stays after the text). Long texts wrap; output past the last row scrolls.
 void writescreen(TextScreen& screen, tscrcursor& cursor, std::uint8_t printmode, const std::string& text);

@@ -22,6 +22,16 @@ void Settings::savelanguage(int languagebase) const
     file_.writeInteger(kEnvironment, "language", languagebase);
 }
 
+ScreenReaderMode Settings::loadScreenReaderMode() const
+{
+    return screenReaderModeFrom(file_.readInteger(kEnvironment, "screenreader", 0));
+}
+
+void Settings::saveScreenReaderMode(ScreenReaderMode mode) const
+{
+    file_.writeInteger(kEnvironment, "screenreader", static_cast<int>(mode));
+}
+
 GeneralSettings Settings::loadgeneralsettings(const GeneralSettings& current, bool engineAvailable) const
 {
     GeneralSettings loaded = current;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/screen_reader.h"
 #include "settings/ini_file.h"
 
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
 
     int loadlanguage() const;
     void savelanguage(int languagebase) const;
+
+    // Whether to count on a screen reader; a missing or unknown value is automatic.
+    ScreenReaderMode loadScreenReaderMode() const;
+    void saveScreenReaderMode(ScreenReaderMode mode) const;
 
     // With a file: the stored switches over `current`. Without one: voice output is allowed exactly
     // when the engine is available, that one key creates the file and the rest stays as `current`.

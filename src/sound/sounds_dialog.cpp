@@ -13,6 +13,42 @@ void SoundsDialog::FormCreate()
     captions_.volume = text(28);
     captions_.ok = text(7);
     captions_.cancel = text(8);
+    captions_.checked = text(59);
+    captions_.unchecked = text(60);
+}
+
+std::string SoundsDialog::spoken(SoundsControl control) const
+{
+    const auto state = [this](bool checked) { return checked ? captions_.checked : captions_.unchecked; };
+    switch (control) {
+    case SoundsControl::Voice: return captions_.voice + " " + state(voicecheckbox_);
+    case SoundsControl::DeviceSounds: return captions_.sounds + " " + state(tarvikasoundschk_);
+    case SoundsControl::Volume: return captions_.volume + " " + std::to_string(sndvoltrackbar_.position());
+    case SoundsControl::Ok: return captions_.ok;
+    case SoundsControl::Cancel: break;
+    }
+    return captions_.cancel;
+}
+
+void SoundsDialog::FormActivate(SoundsControl focused)
+{
+    s_.announcer.announce({caption(), spoken(focused)});
+}
+
+void SoundsDialog::controlEntered(SoundsControl control)
+{
+    s_.announcer.announce({spoken(control)});
+}
+
+void SoundsDialog::voicecheckboxClick(bool checked)
+{
+    voicecheckbox_ = checked;
+}
+
+void SoundsDialog::userToggled(SoundsControl box)
+{
+    const bool checked = box == SoundsControl::Voice ? voicecheckbox_ : tarvikasoundschk_;
+    s_.announcer.announce({checked ? captions_.checked : captions_.unchecked});
 }
 
 void SoundsDialog::setTarvikasounds(bool checked)

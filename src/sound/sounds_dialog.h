@@ -6,6 +6,7 @@
 #include "host/modal_window.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
+#include "speech/announcer.h"
 #include "speech/voice_dialog.h"
 
 #include <string>
@@ -30,7 +31,12 @@ struct SoundsDialogServices {
     const Settings& settings;
     const int& languagebase;
     Host& host;
+    // Reads the dialog to a user without a screen reader.
+    Announcer& announcer;
 };
+
+// The dialog's controls, in their tab order.
+enum class SoundsControl { Voice, DeviceSounds, Volume, Ok, Cancel };
 
 // The sounds dialog's rules, free of any window system: voice output allowed, device sounds on,
 // and their volume with a preview. The volume applies at once; the switches only on OK.
@@ -42,10 +48,16 @@ public:
     void FormCreate();
     // Whether the dialog is the active window; the view reports it.
     void setActive(bool active) { active_ = active; }
+    // The dialog became the active window with the focus on `focused`, or the focus moved to
+    // `control` inside it: without a screen reader the caption and the control are said.
+    void FormActivate(SoundsControl focused);
+    void controlEntered(SoundsControl control);
 
     // The user's acts on the controls.
-    void voicecheckboxClick(bool checked) { voicecheckbox_ = checked; }
+    void voicecheckboxClick(bool checked);
     void tarvikasoundschkClick(bool checked);
+    // The user checked or cleared a box: without a screen reader its new state is said.
+    void userToggled(SoundsControl box);
     void moveVolume(int position);
 
     // The Sounds command. Errors raised while a voice is selected end it before anything is stored.
@@ -70,13 +82,16 @@ public:
     // Computed wide enough for any stored volume; the track bar then holds it within its range.
     static int positionOf(std::int32_t volume) { return static_cast<int>((std::int64_t{volume} + 10000) / 100); }
 
+    // A control as it is said: its caption and, for a box or the track bar, its value.
+    std::string spoken(SoundsControl control) const;
+
 private:
     void setTarvikasounds(bool checked);
     void sndvoltrackbarChange();
 
     SoundsDialogServices s_;
     struct {
-        std::string dialog, voice, sounds, volume, ok, cancel;
+        std::string dialog, voice, sounds, volume, ok, cancel, checked, unchecked;
     } captions_;
     bool voicecheckbox_ = false;
     bool tarvikasoundschk_ = false;

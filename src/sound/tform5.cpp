@@ -3,6 +3,7 @@
 #include "host/qt_text.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -65,11 +66,17 @@ TForm5::TForm5(SoundsDialog& model, QWidget* parent) : QDialog(parent), model_(m
     connect(voicecheckbox, &QCheckBox::clicked, this, [this](bool checked) {
         model_.voicecheckboxClick(checked);
         showModel();
+        model_.userToggled(SoundsControl::Voice);
     });
     connect(tarvikasoundschk, &QCheckBox::clicked, this, [this](bool checked) {
         model_.tarvikasoundschkClick(checked);
         showModel();
+        model_.userToggled(SoundsControl::DeviceSounds);
     });
+    for (QWidget* w : {static_cast<QWidget*>(voicecheckbox), static_cast<QWidget*>(tarvikasoundschk),
+                       static_cast<QWidget*>(sndvoltrackbar), static_cast<QWidget*>(okbitbtn),
+                       static_cast<QWidget*>(cancelbitbtn)})
+        w->installEventFilter(this);
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int value) {
         reporting(model_.host(), [&] { model_.moveVolume(value); });
         showModel();
@@ -110,11 +117,35 @@ void TForm5::done(int result)
     QDialog::done(result);
 }
 
+SoundsControl TForm5::control(const QObject* widget) const
+{
+    if (widget == voicecheckbox) return SoundsControl::Voice;
+    if (widget == tarvikasoundschk) return SoundsControl::DeviceSounds;
+    if (widget == sndvoltrackbar) return SoundsControl::Volume;
+    if (widget == okbitbtn) return SoundsControl::Ok;
+    return SoundsControl::Cancel;
+}
+
 bool TForm5::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) model_.setActive(true);
-    else if (event->type() == QEvent::WindowDeactivate) model_.setActive(false);
+    if (event->type() == QEvent::WindowActivate) {
+        model_.setActive(true);
+        model_.FormActivate(control(focusWidget()));
+    } else if (event->type() == QEvent::WindowDeactivate) {
+        model_.setActive(false);
+    }
     return QDialog::event(event);
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event)
+{
+    // The focus coming back with the window is no move to a control, nor is the focus the dialog
+    // hands its control as it is shown: the activation speaks then.
+    if (event->type() == QEvent::FocusIn && isActiveWindow()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) model_.controlEntered(control(watched));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace tarvika

@@ -32,9 +32,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showModel();
+    // The control a widget stands for; Cancel for any other.
+    SoundsControl control(const QObject* widget) const;
 
     SoundsDialog& model_;
 };

@@ -14,8 +14,16 @@ namespace tarvika {
 class TTTSNotifySink final : public TtsNotifySink {
 public:
     explicit TTTSNotifySink(SpeechState& state) : state_(state) {}
-    void AudioStart() override { state_.sapi4speaking = true; }
-    void AudioStop() override { state_.sapi4speaking = false; }
+    void AudioStart() override
+    {
+        state_.sapi4speaking = true;
+        logSpeech(state_, "start");
+    }
+    void AudioStop() override
+    {
+        state_.sapi4speaking = false;
+        logSpeech(state_, "end");
+    }
 
 private:
     SpeechState& state_;

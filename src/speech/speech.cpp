@@ -7,11 +7,13 @@ namespace tarvika {
 void Voice5Events::StartStream()
 {
     speech_.state_.sapi5speaking = true;
+    logSpeech(speech_.state_, "start");
 }
 
 void Voice5Events::EndStream()
 {
     speech_.state_.sapi5speaking = false;
+    logSpeech(speech_.state_, "end");
 }
 
 void Voice5Events::ConnectionLost(const std::string& detail)
@@ -54,13 +56,28 @@ SystemVoice& Speech::systemVoice(Words words)
     return *systemVoice_;
 }
 
+void Speech::toEngine(const std::string& text, bool announcement)
+{
+    logSpeech(state_, "say", text);
+    announcing_ = announcement;
+    engine_.submitText(text);
+}
+
+void Speech::toSystemVoice(const std::string& text, Words words, bool markup)
+{
+    SystemVoice& voice = systemVoice(words);
+    logSpeech(state_, "say", text);
+    if (markup) voice.speakMarkup(text);
+    else voice.speak(text);
+}
+
 void Speech::speaktext(const std::string& text, Words words)
 {
     if (state_.usesapi5) {
         if (text.empty()) return;
         state_.sapi5speaking = true;
         try {
-            systemVoice(words).speak(text);
+            toSystemVoice(text, words, false);
         } catch (...) {
             state_.sapi5speaking = false;
             throw;
@@ -69,7 +86,7 @@ void Speech::speaktext(const std::string& text, Words words)
         return;
     }
     if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
-        engine_.submitText(text);
+        toEngine(text, false);
         waitWhile(host_, state_.sapi4speaking);
     }
 }
@@ -77,9 +94,19 @@ void Speech::speaktext(const std::string& text, Words words)
 void Speech::speakasync(const std::string& text, Words words)
 {
     if (state_.usesapi5) {
-        systemVoice(words).speak(text);
+        toSystemVoice(text, words, false);
     } else if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
-        engine_.submitText(text);
+        toEngine(text, false);
+    }
+}
+
+void Speech::announce(const std::string& text)
+{
+    if (text.empty()) return;
+    if (state_.usesapi5) {
+        toSystemVoice(text, Words::Captions, false);
+    } else if (state_.voiceallowed && engine_.engineSelected()) {
+        toEngine(text, true);
     }
 }
 
@@ -87,9 +114,9 @@ void Speech::speakkeyname(const std::string& name)
 {
     if (name.empty()) return;
     if (state_.usesapi5) {
-        systemVoice(Words::Captions).speakMarkup(name);
+        toSystemVoice(name, Words::Captions, true);
     } else if (engine_.engineSelected()) {
-        engine_.submitText(name);
+        toEngine(name, false);
         waitWhile(host_, state_.sapi4speaking);
     }
 }
@@ -98,8 +125,10 @@ void Speech::stopspeech()
 {
     if (state_.usesapi5) {
         if (!systemVoice_) throw std::runtime_error("The system voice is not connected");
+        logSpeech(state_, "stop");
         systemVoice_->purge();
-    } else if (state_.engineready && state_.sapi4speaking) {
+    } else if ((state_.engineready || announcing_) && state_.sapi4speaking) {
+        logSpeech(state_, "stop");
         engine_.resetAudio();
     }
 }

@@ -53,6 +53,9 @@ public:
     void speakasync(const std::string& text, Words words = Words::Captions);
     // Silence the engine in use at once.
     void stopspeech();
+    // Start speaking something the program adds for a user without a screen reader, and return
+    // at once. Unlike speakasync's text, stopspeech cuts it even before the engine counts as ready.
+    void announce(const std::string& text);
     // Key echo: the system voice gets the name as markup and returns at once; the engine speaks it
     // like speaktext, whether or not voice output is allowed (echo answers to engineready).
     void speakkeyname(const std::string& name);
@@ -62,6 +65,9 @@ private:
     // The system voice, told the language of the words that follow.
     SystemVoice& systemVoice(Words words);
     void systemVoiceLost(const std::string& detail);
+    // Hands a text on, recorded in the speech log first.
+    void toEngine(const std::string& text, bool announcement);
+    void toSystemVoice(const std::string& text, Words words, bool markup);
 
     SpeechState& state_;
     Host& host_;
@@ -71,6 +77,8 @@ private:
     std::string captionsLanguage_ = "cs";
     std::string programLanguage_ = "sk";
     Voice5Events voice5Events_{*this};
+    // The engine's last text was an announcement.
+    bool announcing_ = false;
 };
 
 }  // namespace tarvika

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "speech/speech_log.h"
+
 namespace tarvika {
 
 // The speech switches and the two speaking flags; the flags follow the engines' notices only.
@@ -9,6 +11,13 @@ struct SpeechState {
     bool engineready = false;
     bool sapi4speaking = false;
     bool sapi5speaking = false;
+    // Where what is said is recorded; none in ordinary use.
+    SpeechLog* log = nullptr;
 };
+
+inline void logSpeech(const SpeechState& state, const char* event, const std::string& text = {})
+{
+    if (state.log) state.log->write(event, text);
+}
 
 }  // namespace tarvika

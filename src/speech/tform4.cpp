@@ -2,6 +2,7 @@
 
 #include "host/qt_text.h"
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QEvent>
 #include <QFocusEvent>
@@ -196,8 +197,20 @@ bool TForm4::event(QEvent* event)
     return QDialog::event(event);
 }
 
+void TForm4::focusCurrentVoice()
+{
+    if (!QAccessible::isActive() || !voicelist->hasFocus() || voicelist->currentRow() < 0) return;
+    QAccessibleEvent focus(voicelist, QAccessible::Focus);
+    focus.setChild(voicelist->currentRow());
+    QAccessible::updateAccessibility(&focus);
+}
+
 bool TForm4::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list that gets the focus is announced as the list ("list with 131 items"), not by its
+    // chosen voice; once the list's own focus notice is out, the current entry is named instead.
+    if (watched == voicelist && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(this, [this] { focusCurrentVoice(); }, Qt::QueuedConnection);
     // The focus coming back with the window is no move to a control: the activation speaks then.
     const auto entered = [event] {
         if (event->type() != QEvent::FocusIn) return false;

@@ -43,6 +43,8 @@ protected:
 
 private:
     void showModel();
+    // Tells assistive technology that the focus is on the list's current entry.
+    void focusCurrentVoice();
     QSlider* slider(VoiceTrack track) const;
     QLabel* label(VoiceTrack track) const;
 

@@ -62,8 +62,10 @@ void VoiceDialog::FormCreate()
 
 void VoiceDialog::FormActivate()
 {
-    s_.speech.speaktext(caption());
-    s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+    if (speaksControls()) {
+        s_.speech.speaktext(caption());
+        s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+    }
     activated_ = true;
 }
 
@@ -82,25 +84,26 @@ void VoiceDialog::voicelistEnter()
 {
     if (!activated_) return;
     resetIfActive();
-    s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+    if (speaksControls()) s_.speech.speaktext(voicestatic() + " " + chosenEntry());
 }
 
 void VoiceDialog::trackEnter(VoiceTrack track)
 {
     resetIfActive();
-    s_.speech.speaktext(trackCaption(track) + " " + std::to_string(this->track(track).position()));
+    if (speaksControls())
+        s_.speech.speaktext(trackCaption(track) + " " + std::to_string(this->track(track).position()));
 }
 
 void VoiceDialog::vyberhlasbitbtnEnter()
 {
     resetIfActive();
-    s_.speech.speaktext(vyberhlasbitbtn());
+    if (speaksControls()) s_.speech.speaktext(vyberhlasbitbtn());
 }
 
 void VoiceDialog::closebitbtnEnter()
 {
     resetIfActive();
-    s_.speech.speaktext(closebitbtn());
+    if (speaksControls()) s_.speech.speaktext(closebitbtn());
 }
 
 void VoiceDialog::pickVoice(int index)
@@ -133,7 +136,7 @@ void VoiceDialog::trackChange(VoiceTrack track)
             break;
         }
     }
-    if (active_) s_.speech.speaktext(std::to_string(p));
+    if (active_ && speaksControls()) s_.speech.speaktext(std::to_string(p));
 }
 
 void VoiceDialog::fillvoicelist()
@@ -156,7 +159,7 @@ void VoiceDialog::voicelistClick()
     if (!s_.engine.available()) return;
     resetIfActive();
     if (itemIndex_ >= 0) s_.engine.fetchMode(static_cast<std::size_t>(itemIndex_));
-    if (active_) s_.speech.speaktext(chosenEntry());
+    if (active_ && speaksControls()) s_.speech.speaktext(chosenEntry());
 }
 
 void VoiceDialog::showRange(VoiceTrack track, std::int32_t lowest, std::int32_t highest, std::int32_t current)
@@ -202,6 +205,20 @@ void VoiceDialog::savevoicesettings()
     s_.settings.writeVoiceSettings(voice);
 }
 
+int VoiceDialog::storedEntry(const std::string& person) const
+{
+    for (std::size_t i = 0; i < voicelist_.size(); ++i)
+        if (equalsIgnoringAsciiCase(voicelist_[i], person)) return static_cast<int>(i);
+    return -1;
+}
+
+void VoiceDialog::restoreTracks(const VoiceSettings& stored)
+{
+    changed(VoiceTrack::Pitch, bar(VoiceTrack::Pitch).setPosition(stored.pitch));
+    changed(VoiceTrack::Speed, bar(VoiceTrack::Speed).setPosition(stored.speed));
+    changed(VoiceTrack::Volume, bar(VoiceTrack::Volume).setPosition(stored.volume));
+}
+
 bool VoiceDialog::loadvoicesettings()
 {
     // Without an engine (no audio output) no voice can be told installed or not: the stored one
@@ -209,9 +226,7 @@ bool VoiceDialog::loadvoicesettings()
     if (!s_.state.voiceallowed || !s_.engine.available()) return true;
     const VoiceSettings stored = s_.settings.readVoiceSettings();
     if (stored.person.empty()) return true;
-    int found = -1;
-    for (std::size_t i = 0; i < voicelist_.size() && found < 0; ++i)
-        if (equalsIgnoringAsciiCase(voicelist_[i], stored.person)) found = static_cast<int>(i);
+    const int found = storedEntry(stored.person);
     if (found < 0) {
         s_.host.showMessage(message(43) + " " + stored.person);
         if (stop_) stop_->stopProgram();
@@ -220,10 +235,23 @@ bool VoiceDialog::loadvoicesettings()
     itemIndex_ = found;
     voicelistClick();
     selectvoice();
-    changed(VoiceTrack::Pitch, bar(VoiceTrack::Pitch).setPosition(stored.pitch));
-    changed(VoiceTrack::Speed, bar(VoiceTrack::Speed).setPosition(stored.speed));
-    changed(VoiceTrack::Volume, bar(VoiceTrack::Volume).setPosition(stored.volume));
+    restoreTracks(stored);
     return true;
+}
+
+void VoiceDialog::prepareSpeakingVoice()
+{
+    if (!s_.state.voiceallowed || s_.state.usesapi5 || s_.engine.engineSelected()) return;
+    const bool ready = s_.state.engineready;
+    const VoiceSettings stored = s_.settings.readVoiceSettings();
+    const int found = stored.person.empty() ? -1 : storedEntry(stored.person);
+    if (found >= 0) {
+        itemIndex_ = found;
+        voicelistClick();
+    }
+    selectvoice();
+    if (found >= 0) restoreTracks(stored);
+    s_.state.engineready = ready;
 }
 
 bool VoiceDialog::prepareEngineVoice(bool storeDefault)
@@ -250,7 +278,8 @@ void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& main
         savevoicesettings();
         if (!loadvoicesettings()) return;
         s_.speech.speaktext(message(19));
-    } else {
+    } else if (speaksControls()) {
+        // A screen reader says the main window's caption itself as the window gets the focus back.
         s_.speech.speaktext(mainCaption);
     }
 }

@@ -3,6 +3,7 @@
 #include "settings/settings.h"
 #include "common/track_bar.h"
 #include "host/host.h"
+#include "host/screen_reader.h"
 #include "host/modal_window.h"
 #include "speech/engine_binding.h"
 #include "speech/speech.h"
@@ -31,6 +32,8 @@ struct VoiceDialogServices {
     const Settings& settings;
     const int& languagebase;
     Host& host;
+    // A screen reader present reads the dialog's captions, controls and values itself.
+    const ScreenReader& reader;
 };
 
 // The voice dialog's rules, free of any window system: the engine's voice list, the three track
@@ -75,6 +78,11 @@ public:
     // stored one; without one the list's default, which Start stores (`storeDefault`). False as
     // loadvoicesettings. Nothing happens without an engine or while voice output is not allowed.
     bool prepareEngineVoice(bool storeDefault = true);
+    // Lets the engine speak before any command has set it up: makes the stored voice with its
+    // values (or, when none is stored or it is not installed, the list's chosen voice) the speaking
+    // one, without counting as the set-up that Start and the Voice command do and store. Nothing
+    // happens when voice output is not allowed or the engine already speaks.
+    void prepareSpeakingVoice();
 
     // The Voice command; `mainCaption` is spoken when the dialog is cancelled.
     void VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption);
@@ -113,6 +121,11 @@ private:
     void trackChange(VoiceTrack track);
     void showRange(VoiceTrack track, std::int32_t lowest, std::int32_t highest, std::int32_t current);
     void resetIfActive();
+    int storedEntry(const std::string& person) const;
+    // The stored positions, each through its change handler.
+    void restoreTracks(const VoiceSettings& stored);
+    // Without a screen reader the dialog speaks its controls itself.
+    bool speaksControls() const { return !s_.reader.present(); }
 
     VoiceDialogServices s_;
     SystemVoiceConnector* connector_ = nullptr;

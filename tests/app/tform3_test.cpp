@@ -1,6 +1,7 @@
 #include "app/tform3.h"
 #include "dialog_keys.h"
 #include "host/sim_host.h"
+#include "recording_announcer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,9 +20,11 @@ class TForm3Test : public QObject {
 
     // The dialog over its own state and settings file, and a host that records message boxes.
     struct Session {
-        explicit Session(const QString& ini) : settings(ini.toStdString()), dialog(app, settings) {}
+        explicit Session(const QString& ini) : settings(ini.toStdString()), dialog(app, settings, reader, announcer) {}
         AppState app;
         Settings settings;
+        ScreenReader reader;
+        test::RecordingAnnouncer announcer;
         TForm3 dialog;
         SimHost host;
     };
@@ -54,7 +57,9 @@ private slots:
         AppState app;
         Settings settings(iniPath().toStdString());
         settings.savelanguage(3000);
-        TForm3 dialog(app, settings);
+        ScreenReader reader;
+        test::RecordingAnnouncer announcer;
+        TForm3 dialog(app, settings, reader, announcer);
         QCOMPARE(app.languagebase, 3000);
         const auto buttons = dialog.languagebuttons->buttons();
         QCOMPARE(buttons.size(), 3);
@@ -67,12 +72,48 @@ private slots:
         QCOMPARE(dialog.okbitbtn->text(), text("&Ok"));
         QCOMPARE(dialog.cancelbitbtn->text(), text("Zrušiť"));
         QCOMPARE(dialog.size(), QSize(481, 315));
+        QCOMPARE(dialog.readergroup->title(), text("Čí&tačka obrazovky"));
+        QCOMPARE(dialog.readerbuttons->buttons().size(), 3);
+    }
+
+    // The screen reader mode applies and is stored on OK, and only when it changed; the dialog
+    // says its caption and each control the focus reaches.
+    void screenReaderModeTakesEffectOnOkAndTheFocusIsSaid()
+    {
+        Session session(iniPath());
+        auto& [app, settings, reader, announcer, dialog, host] = session;
+        app.languagebase = 2000;
+        runCommand(dialog, host, [](TForm3& d) {
+            key(d, Qt::Key_Tab);
+            key(d, Qt::Key_Down);
+            key(d, Qt::Key_Down);
+            key(d, Qt::Key_Return);
+        });
+        QCOMPARE(reader.mode(), ScreenReaderMode::Never);
+        QCOMPARE(settings.loadScreenReaderMode(), ScreenReaderMode::Never);
+        QCOMPARE(announcer.said, (std::vector<std::string>{"environment settings | &Language English",
+                                                           "Screen &reader A&utomatic, as the desktop says",
+                                                           "Al&ways", "Ne&ver"}));
+
+        runCommand(dialog, host, [](TForm3& d) {
+            QVERIFY(d.readerbuttons->buttons()[2]->isChecked());
+            key(d, Qt::Key_Tab);
+            key(d, Qt::Key_Up);
+            key(d, Qt::Key_Escape);
+        });
+        QCOMPARE(reader.mode(), ScreenReaderMode::Never);
+
+        QFile::remove(iniPath());
+        runCommand(dialog, host, [](TForm3& d) { key(d, Qt::Key_Return); });
+        QVERIFY(QFile::exists(iniPath()));
+        // An unchanged mode is not written.
+        QCOMPARE(settings.loadScreenReaderMode(), ScreenReaderMode::Automatic);
     }
 
     void pickingEnglishChangesCaptionsAtOnceAndOkStoresIt()
     {
         Session session(iniPath());
-        auto& [app, settings, dialog, host] = session;
+        auto& [app, settings, reader, announcer, dialog, host] = session;
         runCommand(dialog, host, [](TForm3& d) {
             QCOMPARE(d.itemIndex(), 0);
             key(d, Qt::Key_Down);
@@ -98,7 +139,7 @@ private slots:
     void pickingEnglishThenCzechStoresCzechWithoutMessage()
     {
         Session session(iniPath());
-        auto& [app, settings, dialog, host] = session;
+        auto& [app, settings, reader, announcer, dialog, host] = session;
         runCommand(dialog, host, [](TForm3& d) {
             key(d, Qt::Key_Down);
             key(d, Qt::Key_Up);
@@ -113,7 +154,7 @@ private slots:
     void cancelWritesNothingButTheLanguageStaysPicked()
     {
         Session session(iniPath());
-        auto& [app, settings, dialog, host] = session;
+        auto& [app, settings, reader, announcer, dialog, host] = session;
         runCommand(dialog, host, [](TForm3& d) {
             key(d, Qt::Key_Down);
             key(d, Qt::Key_Escape);
@@ -131,7 +172,7 @@ private slots:
         } cases[] = {{3000, 2}, {2500, 1}, {9000, 2}, {500, -1}};
         for (const auto& c : cases) {
             Session session(iniPath());
-            auto& [app, settings, dialog, host] = session;
+            auto& [app, settings, reader, announcer, dialog, host] = session;
             app.languagebase = c.base;
             int seen = -2;
             runCommand(dialog, host, [&](TForm3& d) {

@@ -1,6 +1,6 @@
-"""What the end-to-end tests of start-up, the system voice and second copies share: the program in a
-folder of its own under X, the windows it shows, what reaches the sound server, and a
-speech-dispatcher that the test starts and stops by its process id.
+"""What the end-to-end tests share: the program in a folder of its own under X, the windows it shows,
+its menus and accessibility tree, what reaches the sound server, and a speech-dispatcher that the
+test starts and stops by its process id.
 
 Runs inside an X server (xvfb-run) with the session's sound server, which has the null sink "ci_null"
 (scripts/test.sh starts one).
@@ -31,7 +31,7 @@ def visible(name):
                           text=True, timeout=30).stdout.split()
 
 
-def wait_until(condition, what, timeout=15):
+def wait_until(condition, what, timeout=30):
     deadline = time.time() + timeout
     while time.time() < deadline:
         value = condition()
@@ -261,3 +261,33 @@ class Program:
 
 def workspace(prefix):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+def find_all(node, role, depth=0):
+    if node is None or depth > 12:
+        return []
+    found = [node] if node.getRoleName() == role else []
+    for child in node:
+        found += find_all(child, role, depth + 1)
+    return found
+
+
+def fresh_copy(app_dir, work, without=()):
+    """A copy of the installation folder in `work`, with no saved game or settings (and without the
+    files named), as a new user finds it."""
+    folder = os.path.join(work, "app")
+    shutil.copytree(app_dir, folder)
+    for name in ("ram.dat", "tarvika.ini", *without):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    return folder
+
+
+def choose_from_menu(app, window, menu_key, item, item_key):
+    """Opens a menu of `window` by its key and, once `item` shows, chooses it by its key."""
+    import pyatspi
+    xdo("windowfocus", "--sync", window)
+    xdo("key", "--clearmodifiers", menu_key)
+    wait_until(lambda: any(entry.name == item and entry.getState().contains(pyatspi.STATE_SHOWING)
+                           for entry in find_all(app, "menu item")), f"the menu with '{item}' did not open")
+    xdo("key", "--clearmodifiers", item_key)

@@ -13,6 +13,7 @@
 // Usage: key_probe BRAILLE_TABLE
 
 #include "host/qt_host.h"
+#include "host/screen_reader.h"
 #include "input/braille/braille_table.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/main_window_keys.h"
@@ -174,7 +175,9 @@ int main(int argc, char** argv)
     NoReview review;
     ReportingEnd end;
     int languagebase = 2000;
-    DataEntryModel model({speech, sounds, echo, review, input, languagebase});
+    ScreenReader reader;
+    reader.setMode(ScreenReaderMode::Never);
+    DataEntryModel model({speech, sounds, echo, review, input, languagebase, reader});
     TForm2 dialog(model, end, &screen);
     Commands commands(input);
 
@@ -188,7 +191,7 @@ int main(int argc, char** argv)
         const std::string key = runtime.basickey();
         if (!key.empty()) std::printf("key %s\n", hex(key).c_str());
         if (commands.takeInputRequest()) {
-            const std::optional<std::string> line = dialog.askLine();
+            const std::optional<std::string> line = dialog.askLine("");
             std::printf(line ? "line %s\n" : "cancelled\n", line ? hex(*line).c_str() : "");
         }
     }

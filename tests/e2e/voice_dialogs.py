@@ -17,40 +17,12 @@ import tempfile
 import time
 
 import pyatspi
+from desktop import choose_from_menu, find_all, fresh_copy, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 RATE = 22050  # mono, 16-bit: two bytes a sample
 LOUD = 1500  # a peak above this is speech, not noise
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
-
-
-def visible(name):
-    """The visible windows of that name; none is no error."""
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True, timeout=30).stdout.split()
-
-
-def wait_until(condition, what, timeout=15):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(what)
-
-
-def find_all(node, role, depth=0):
-    if node is None or depth > 12:
-        return []
-    found = [node] if node.getRoleName() == role else []
-    for child in node:
-        found += find_all(child, role, depth + 1)
-    return found
 
 
 class Recorder:
@@ -129,9 +101,7 @@ class Program:
         wait_until(lambda: dialog not in visible(title), f"Esc did not close the dialog '{title}'")
 
     def exit(self):
-        self.key(self.window, "alt+p")
-        time.sleep(0.5)
-        self.key(self.window, "e")
+        choose_from_menu(self.app, self.window, "alt+p", "Konec", "e")
         try:
             self.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
@@ -191,11 +161,7 @@ def main():
     recorder = None
     program = None
     try:
-        folder = os.path.join(work, "app")
-        shutil.copytree(APP_SOURCE, folder)
-        for stale in ("ram.dat", "tarvika.ini"):
-            if os.path.exists(os.path.join(folder, stale)):
-                os.remove(os.path.join(folder, stale))
+        folder = fresh_copy(APP_SOURCE, work)
         recorder = Recorder(os.path.join(work, "speech.raw"))
         program = Program(folder)
         walk_the_voice_list(program, recorder)

@@ -12,9 +12,10 @@ namespace {
 // Answers each opening of the dialog with the next scripted line; nothing stands for a cancel.
 class ScriptedDialog final : public DataEntryDialog {
 public:
-    std::optional<std::string> askLine() override
+    std::optional<std::string> askLine(const std::string& question) override
     {
         ++opened;
+        questions.push_back(question);
         if (lines.empty()) return std::nullopt;
         auto line = lines.front();
         lines.pop_front();
@@ -22,6 +23,7 @@ public:
     }
     std::deque<std::optional<std::string>> lines;
     int opened = 0;
+    std::vector<std::string> questions;
 };
 
 struct InputFixture : ::testing::Test {
@@ -98,6 +100,18 @@ TEST_F(InputFixture, ModeZeroDropsTheRestAndPromptsOnlyInOtherModes)
     EXPECT_EQ(item, "Ema");
     EXPECT_EQ(state.screen.line(0).substr(0, 10), "Enter data");
     EXPECT_EQ(dialog.opened, 3);
+}
+
+TEST_F(InputFixture, TheDialogIsNamedByTheLastPrintedLine)
+{
+    dialog.lines = {"Jan", "Eva"};
+    runtime.printtext("your name?", 0);
+    runtime.printtext("", 0);
+    std::string item;
+    input.basicinput(item, 0);
+    input.basicinput(item, 2);
+    EXPECT_EQ(dialog.questions, (std::vector<std::string>{"your name?", "Enter data"}))
+        << "the prompt of mode 2 is the last line";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ struct DataEntryFixture : test::DialogWorld, ::testing::Test {
     EditBox box;
 
     CountingReview review;
-    DataEntryModel model{{speech, sounds, echo, review, input, languagebase}};
+    DataEntryModel model{{speech, sounds, echo, review, input, languagebase, reader}};
 };
 
 TEST_F(DataEntryFixture, CreationSetsTheCaptionsAndEmptiesTheSavedPrefix)
@@ -227,6 +227,41 @@ struct BrailleEntry : DataEntryFixture {
         for (const brlchartype& cell : cells) t.brlchars[t.brlcharcount++] = cell;
     }
 };
+
+// A screen reader echoes typed keys and reads the caret's character or word and the focused
+// control itself; the dialog keeps its clicks and beeps, Alt+Up and the braille cells.
+TEST_F(BrailleEntry, BesideAScreenReaderTheDialogKeepsToWhatTheReaderCannotSay)
+{
+    const auto session = [this] {
+        heard.clear();
+        input.braillemode = false;
+        model.state().edgeflag = false;
+        model.inputeditEnter("");  // the silent first focus
+        keyDown(vk::letter('J'), {}, "J");
+        keyDown(vk::Back, {"Ja", 2});
+        keyDown(vk::Delete, {"Ja", 2});
+        keyUp(vk::Left, {"Jan", 0});
+        keyUp(vk::Left, {"Jan", 0});
+        keyUp(vk::Right, {"Jan Eva", 0}, true);
+        keyUp(vk::Home, {"Jan", 0});
+        keyUp(vk::End, {"Jan", 3});
+        model.EnterbitbtnEnter();
+        model.inputeditEnter("Jan");
+        keyDown(vk::Up, {"Jan", 3}, {}, true);
+        input.braillemode = true;
+        box = {};
+        typeChord({'F'});
+        model.FormClose();
+        return heard;
+    };
+    const Heard alone = session();
+    EXPECT_EQ(alone, (Heard{"char J", "sound click2", "char a", "sound click2", "sound beep", "char J", "char J",
+                            "sound beep", "say Jan", "char J", "sound click2", "sound beep", "say &OK", "say Jan",
+                            "say Jan", "char a"}));
+    reader.setMode(ScreenReaderMode::Always);
+    EXPECT_EQ(session(), (Heard{"sound click2", "sound click2", "sound beep", "sound beep", "sound click2",
+                                "sound beep", "say Jan", "char a"}));
+}
 
 TEST_F(BrailleEntry, EachPressEchoesTheKeysHeldSoFarAndTheReleaseInserts)
 {

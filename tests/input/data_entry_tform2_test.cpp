@@ -33,12 +33,13 @@ class TForm2Test : public QObject {
     struct Session : test::DialogWorld {
         CountingReview review;
         CountingEnd end;
-        DataEntryModel model{{speech, sounds, echo, review, input, languagebase}};
+        DataEntryModel model{{speech, sounds, echo, review, input, languagebase, reader}};
         TForm2 dialog{model, end};
     };
 
     // Asks for a line; `keys` run once the dialog is shown and active.
-    static std::optional<std::string> askWith(Session& s, const std::function<void(TForm2&)>& keys)
+    static std::optional<std::string> askWith(Session& s, const std::function<void(TForm2&)>& keys,
+                                              const std::string& question = "your name?")
     {
         QTimer::singleShot(0, &s.dialog, [&] {
             QApplication::setActiveWindow(&s.dialog);
@@ -47,7 +48,7 @@ class TForm2Test : public QObject {
             // A failed check inside must not leave the dialog waiting.
             if (s.dialog.isVisible()) s.dialog.reject();
         });
-        return s.dialog.askLine();
+        return s.dialog.askLine(question);
     }
     static void key(TForm2& d, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -86,6 +87,17 @@ private slots:
         QCOMPARE(heard, (Heard{"char a", "char b", "char b", "char a", "char a", "char a", "sound beep"}));
         QVERIFY(line.has_value());
         QCOMPARE(*line, std::string("ab"));
+    }
+
+    // Assistive technology names the box by the question being asked, or by the dialog's caption.
+    void theBoxIsNamedByTheQuestion()
+    {
+        Session s;
+        QString named;
+        askWith(s, [&](TForm2& d) { named = d.inputedit->accessibleName(); });
+        QCOMPARE(named, QString("your name?"));
+        askWith(s, [&](TForm2& d) { named = d.inputedit->accessibleName(); }, "");
+        QCOMPARE(named, QString("Enter data"));
     }
 
     // With the braille keyboard, F and D held type the cell "12" at the first release; other letters

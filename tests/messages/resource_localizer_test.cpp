@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "text/cp1250.h"
 
@@ -65,9 +66,15 @@ TEST(ResourceLocalizer, MissingIdsGiveEmptyText) {
     }
 }
 
+// The screen reader setting's captions and the check box states the dialogs say.
+constexpr int kReaderMessages[] = {55, 56, 57, 58, 59, 60};
+
 TEST(ResourceLocalizer, EveryMessageExistsInEveryLanguage) {
+    std::vector<int> numbers;
+    for (int n = 0; n < kMessageCount; ++n) numbers.push_back(n);
+    numbers.insert(numbers.end(), std::begin(kReaderMessages), std::end(kReaderMessages));
     for (const int base : kBases) {
-        for (int n = 0; n < kMessageCount; ++n) {
+        for (const int n : numbers) {
             const std::string text = TResourceLocalizer::GetString(base, n);
             const int id = base + n;
             EXPECT_FALSE(text.empty()) << id;

@@ -112,7 +112,7 @@ TEST(RuntimeMachine, KeyWaitsSleepAndEscapeHeldStopsAProgram)
     } timer;
     DeviceSounds sounds(sound, waves, timer, host);
     struct NoDialog final : DataEntryDialog {
-        std::optional<std::string> askLine() override { return std::nullopt; }
+        std::optional<std::string> askLine(const std::string&) override { return std::nullopt; }
     } dialog;
     const int languagebase = 2000;
     KeyStateTable held;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/screen_reader.h"
 #include "host/sim_host.h"
 #include "input/char_speaker.h"
 #include "input/input_state.h"
@@ -119,7 +120,7 @@ private:
 };
 
 // The speech, sounds, key echo and run-time state that the dialogs work on, in English, with an
-// engine selected and the device sounds on.
+// engine selected and the device sounds on, and no screen reader unless a test says so.
 struct DialogWorld {
     DialogWorld()
     {
@@ -156,6 +157,7 @@ struct DialogWorld {
     LoggingEcho echo{heard};
     RuntimeState runtime;
     InputState input;
+    ScreenReader reader;
 };
 
 }  // namespace tarvika::test

@@ -20,7 +20,7 @@ class TForm6Test : public QObject {
             runtime.screen.putLine(0, "First line");
             runtime.screen.putLine(1, "Second");
         }
-        VirtualScreen review{{runtime, speech, speechState, sounds, echo, languagebase}};
+        VirtualScreen review{{runtime, speech, speechState, sounds, echo, languagebase, reader}};
         TForm6 dialog{review};
     };
 
@@ -41,6 +41,7 @@ private slots:
     {
         Session s;
         QCOMPARE(s.dialog.windowTitle(), QString("Screen"));
+        QCOMPARE(s.dialog.virtualscrmemo->accessibleName(), QString("Screen"));
         QCOMPARE(s.dialog.closebitbtn->text(), QString("&Close"));
         QVERIFY(s.dialog.closebitbtn->isDefault());
         QCOMPARE(s.dialog.closebitbtn->focusPolicy(), Qt::NoFocus);

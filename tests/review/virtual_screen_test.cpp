@@ -69,7 +69,7 @@ struct ReviewFixture : test::DialogWorld, ::testing::Test {
     }
 
     ScriptedWindow window;
-    VirtualScreen review{{runtime, speech, speechState, sounds, echo, languagebase}};
+    VirtualScreen review{{runtime, speech, speechState, sounds, echo, languagebase, reader}};
 };
 
 TEST_F(ReviewFixture, OpeningCopiesTheScreenAnnouncesItselfAndClosingSaysEndOfScreen)
@@ -214,6 +214,26 @@ TEST_F(ReviewFixture, WithoutAnEngineOnlyEscDoesAnything)
     EXPECT_EQ(keyDown(vk::Escape, at(0, 1)), ReviewOutcome::Close);
     EXPECT_TRUE(heard.empty());
     EXPECT_FALSE(review.edgeflag());
+}
+
+// A screen reader announces the dialog and the main window and reads at the caret; the program
+// keeps its tones, edge clicks and F2.
+TEST_F(ReviewFixture, BesideAScreenReaderOnlyTonesClicksAndThePositionAreTheProgramsOwn)
+{
+    reader.setMode(ScreenReaderMode::Always);
+    window.whileShown = [this] {
+        host.processEvents();
+        keyUp(vk::Up, at(0, 3));
+        keyUp(vk::Up, at(0, 3));
+        keyUp(vk::Right, at(0, 1), true);
+        keyUp(vk::Home, at(1, 0));
+        keyDown(vk::F2, at(2, 4));
+        settle();
+        keyDown(vk::Escape, at(2, 4));
+    };
+    review.openvirtualscreen();
+    EXPECT_EQ(heard, (Heard{"tone snd15", "tone snd25", "sound click16", "say line 3, column 5", "tone snd15",
+                            "tone snd25"}));
 }
 
 TEST_F(ReviewFixture, NoWindowNoReview)

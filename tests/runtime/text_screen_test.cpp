@@ -97,5 +97,16 @@ TEST(TextScreen, OtherModesStayAfterTheText)
     }
 }
 
+TEST(TextScreen, LastPrintedLineIsTheQuestionAboveTheCursor)
+{
+    Screen s;
+    EXPECT_EQ(lastPrintedLine(s.screen, s.cursor), "") << "an empty screen";
+    s.write("  how many players?", 0);
+    s.write("", 0);
+    EXPECT_EQ(lastPrintedLine(s.screen, s.cursor), "how many players?") << "blank lines between are skipped";
+    s.write("name:", 1);
+    EXPECT_EQ(lastPrintedLine(s.screen, s.cursor), "name:") << "a prompt on the cursor's own line";
+}
+
 }  // namespace
 }  // namespace tarvika

@@ -98,6 +98,21 @@ TEST_F(SettingsFile, MissingKeysAndNonNumbersGiveDefaults)
     EXPECT_EQ(settings.loadlanguage(), 3000);
 }
 
+TEST_F(SettingsFile, ScreenReaderModeBesideTheLanguage)
+{
+    EXPECT_EQ(settings.loadScreenReaderMode(), ScreenReaderMode::Automatic) << "no file";
+    write("[Environment]\nlanguage=2000\n");
+    settings.saveScreenReaderMode(ScreenReaderMode::Never);
+    EXPECT_EQ(content(), "[Environment]\nlanguage=2000\nscreenreader=2\n");
+    EXPECT_EQ(settings.loadScreenReaderMode(), ScreenReaderMode::Never);
+    settings.saveScreenReaderMode(ScreenReaderMode::Always);
+    EXPECT_EQ(settings.loadScreenReaderMode(), ScreenReaderMode::Always);
+    for (const char* stored : {"3", "-1", "yes", ""}) {
+        write(std::string("[environment]\nscreenreader=") + stored + "\n");
+        EXPECT_EQ(settings.loadScreenReaderMode(), ScreenReaderMode::Automatic) << stored;
+    }
+}
+
 TEST_F(SettingsFile, FirstStartWritesOnlyVoiceAllowed)
 {
     general.sndvolume = -7;

@@ -1,6 +1,7 @@
 #include "sound/sounds_dialog.h"
 
 #include "fake_engines.h"
+#include "recording_announcer.h"
 #include "sim_tone_timer.h"
 #include "temp_folder.h"
 
@@ -54,8 +55,10 @@ struct SoundsDialogFixture : ::testing::Test {
     Speech speech{speechState, host, binding};
     Settings settings{folder.file("t.ini")};
     int languagebase = 2000;
-    VoiceDialog voice{{speechState, binding, speech, settings, languagebase, host}};
-    SoundsDialog dialog{{speechState, sound, braillemode, sounds, binding, voice, settings, languagebase, host}};
+    ScreenReader reader;
+    VoiceDialog voice{{speechState, binding, speech, settings, languagebase, host, reader}};
+    test::RecordingAnnouncer announcer;
+    SoundsDialog dialog{{speechState, sound, braillemode, sounds, binding, voice, settings, languagebase, host, announcer}};
     Window window;
     VoiceItem voiceItem;
 };

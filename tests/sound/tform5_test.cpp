@@ -1,5 +1,6 @@
 #include "dialog_keys.h"
 #include "dialog_world.h"
+#include "recording_announcer.h"
 #include "sound/tform5.h"
 
 #include <QAccessible>
@@ -24,8 +25,10 @@ struct VoiceItem final : VoiceCommandItem {
 struct Session : test::DialogWorld {
     QTemporaryDir folder;
     Settings settings{folder.filePath("t.ini").toStdString()};
-    VoiceDialog voice{{speechState, binding, speech, settings, languagebase, host}};
-    SoundsDialog model{{speechState, soundState, input.braillemode, sounds, binding, voice, settings, languagebase, host}};
+    VoiceDialog voice{{speechState, binding, speech, settings, languagebase, host, reader}};
+    test::RecordingAnnouncer announcer;
+    SoundsDialog model{
+        {speechState, soundState, input.braillemode, sounds, binding, voice, settings, languagebase, host, announcer}};
     TForm5 dialog{model};
     VoiceItem voiceItem;
 
@@ -87,6 +90,24 @@ private slots:
             key(d, Qt::Key_Escape);
         });
         QCOMPARE(s.soundState.sndvolume, -600);
+    }
+
+    // Without a screen reader the dialog says its caption and each control the focus reaches, and
+    // the new state of a box the user checks or clears.
+    void captionAndControlsAreSaidAsTheFocusMoves()
+    {
+        Session s;
+        runCommand(s, [&](TForm5& d) {
+            key(d, Qt::Key_Tab);
+            key(d, Qt::Key_Space);
+            key(d, Qt::Key_Space);
+            for (int i = 0; i < 4; ++i) key(d, Qt::Key_Tab);
+            key(d, Qt::Key_Escape);
+        });
+        QCOMPARE(s.announcer.said, (std::vector<std::string>{"Sounds settings | Use the &voice checked",
+                                                             "&Tarvika sounds checked", "not checked", "checked",
+                                                             "Sound vo&lume 100", "&OK", "Cancel",
+                                                             "Use the &voice checked"}));
     }
 
     void clearingDeviceSoundsByKeyDisablesTheBarAtOnceAndSilencesOnlyOnOk()

@@ -83,7 +83,8 @@ struct VoiceWorld {
     Speech speech{state, host, binding};
     Settings settings{folder.filePath("t.ini").toStdString()};
     int languagebase = 2000;
-    VoiceDialog model{{state, binding, speech, settings, languagebase, host}};
+    ScreenReader reader;
+    VoiceDialog model{{state, binding, speech, settings, languagebase, host, reader}};
 };
 
 struct Session : VoiceWorld {

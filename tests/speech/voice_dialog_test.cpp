@@ -1,3 +1,4 @@
+#include "speech/announcer.h"
 #include "speech/voice_dialog.h"
 
 #include "fake_engines.h"
@@ -99,7 +100,8 @@ struct VoiceDialogFixture : ::testing::Test {
     Speech speech{state, host, binding};
     Settings settings{folder.file("t.ini")};
     int languagebase = 2000;
-    VoiceDialog dialog{{state, binding, speech, settings, languagebase, host}};
+    ScreenReader reader;
+    VoiceDialog dialog{{state, binding, speech, settings, languagebase, host, reader}};
     Stop stop;
 };
 
@@ -306,6 +308,95 @@ TEST_F(VoiceDialogFixture, CancelKeepsTheChangedSpeedUntilTheSettingsAreLoadedAg
 
     ASSERT_TRUE(dialog.loadvoicesettings());
     EXPECT_EQ(engine.tags.back(), "\\Spd=120\\");
+}
+
+// A screen reader announces the dialog, its controls, the picked voice and the values, and the
+// main window's caption when the dialog closes; the engine still follows every pick and move.
+TEST_F(VoiceDialogFixture, BesideAScreenReaderTheDialogSaysOnlyThatTheVoiceIsSelected)
+{
+    reader.setMode(ScreenReaderMode::Always);
+    dialog.FormCreate();
+    for (bool ok : {false, true}) {
+        Window window;
+        window.ok = ok;
+        window.whileShown = [&] {
+            dialog.setActive(true);
+            dialog.FormActivate();
+            dialog.voicelistEnter();
+            dialog.pickVoice(2);
+            dialog.trackEnter(VoiceTrack::Speed);
+            dialog.moveTrack(VoiceTrack::Speed, 250);
+            dialog.closebitbtnEnter();
+        };
+        dialog.VoicesubmenuClick(window, "main");
+        EXPECT_EQ(binding.selectedMode()->name, "Eva") << ok;
+        EXPECT_NE(std::find(engine.tags.begin(), engine.tags.end(), "\\Spd=250\\"), engine.tags.end()) << ok;
+    }
+    EXPECT_EQ(engine.spoken, std::vector<std::string>{"Voice selected."});
+}
+
+// Before any command has set the engine up, the program can speak in the stored voice with its
+// values, and the set-up that Start and the Voice command store still comes.
+TEST_F(VoiceDialogFixture, PreparingTheSpeakingVoiceUsesTheStoredOneAndStoresNothing)
+{
+    const struct {
+        const char* ini;
+        const char* selected;
+        bool restored;
+    } cases[] = {
+        {"[Voice]\nperson=eva\nspeed=200\n", "select 2", true},
+        {"[Voice]\nperson=Zuzana\nspeed=200\n", "select 1", false},
+        {"[voice]\nvoiceallowed=1\n", "select 1", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder.file("t.ini")) << c.ini;
+        // A fresh start for each file.
+        RangedEngine newEngine;
+        SpeechState newState;
+        EngineBinding newBinding{newState};
+        Speech newSpeech{newState, host, newBinding};
+        VoiceDialog newDialog{{newState, newBinding, newSpeech, settings, languagebase, host, reader}};
+        newBinding.setup(&newEngine);
+        newDialog.attach(nullptr, &stop);
+        newDialog.FormCreate();
+        newDialog.prepareSpeakingVoice();
+        EXPECT_EQ(newEngine.log, (std::vector<std::string>{c.selected, "register"})) << c.ini;
+        const bool speedRestored = std::count(newEngine.tags.begin(), newEngine.tags.end(), "\\Spd=200\\") == 1;
+        EXPECT_EQ(speedRestored, c.restored) << c.ini;
+        EXPECT_FALSE(newState.engineready) << c.ini << ": Start and the Voice command still set it up";
+        EXPECT_TRUE(newBinding.engineSelected()) << c.ini;
+        EXPECT_EQ(ini(), c.ini) << "nothing is written";
+        EXPECT_EQ(stop.stops, 0) << "a voice that is not installed stops the program only where it did";
+        newDialog.prepareSpeakingVoice();
+        EXPECT_EQ(newEngine.log.size(), 2u) << "an engine that speaks already is left alone";
+    }
+}
+
+// What the program adds for a user without a screen reader: said in the stored voice before any
+// command has set the engine up, each announcement cutting the one before, and cut by a key's
+// stopspeech; beside a screen reader, nothing.
+TEST_F(VoiceDialogFixture, AnnouncementsSpeakOnlyWithoutAScreenReader)
+{
+    std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=Eva\n";
+    dialog.FormCreate();
+    SpeechAnnouncer announcer(speech, reader, dialog);
+
+    reader.setMode(ScreenReaderMode::Always);
+    announcer.announce({"Sounds settings"});
+    EXPECT_FALSE(binding.engineSelected()) << "nothing said, nothing prepared";
+
+    reader.setMode(ScreenReaderMode::Never);
+    announcer.announce({"Sounds settings", "&OK"});
+    EXPECT_EQ(engine.log.front(), "select 2");
+    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Sounds settings", "&OK"}));
+    EXPECT_FALSE(state.engineready);
+
+    state.sapi4speaking = true;  // the engine's start notice
+    const int resets = engine.resets;
+    announcer.announce({"Cancel"});
+    EXPECT_EQ(engine.resets, resets + 1) << "an announcement cuts the one before";
+    speech.stopspeech();
+    EXPECT_EQ(engine.resets, resets + 2) << "a key cuts it, though the engine is not yet set up";
 }
 
 TEST_F(VoiceDialogFixture, VoiceCommandRefusesWhenVoiceIsNotAllowed)

@@ -127,7 +127,7 @@ public:
     ReplayDialog(Script& script, Transcript& transcript) : script_(script), transcript_(transcript) {}
 
     void setMode(std::uint8_t mode) { mode_ = mode; }
-    std::optional<std::string> askLine() override
+    std::optional<std::string> askLine(const std::string&) override
     {
         transcript_.input(mode_);
         if (script_.nextIs(Step::Kind::Input)) return script_.take().text;

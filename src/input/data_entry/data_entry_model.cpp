@@ -57,14 +57,14 @@ void DataEntryModel::inputeditEnter(const std::string& text)
         return;
     }
     s_.speech.stopspeech();
-    speakContent(text);
+    if (!readerSpeaks()) speakContent(text);
 }
 
 void DataEntryModel::speakButton(const std::string& caption)
 {
     s_.speech.stopspeech();
     state_.focusseen = true;
-    s_.speech.speaktext(caption);
+    if (!readerSpeaks()) s_.speech.speaktext(caption);
 }
 
 void DataEntryModel::EnterbitbtnEnter() { speakButton(captions_.Enterbitbtn); }
@@ -72,7 +72,12 @@ void DataEntryModel::exitprogrambtnEnter() { speakButton(captions_.exitprogrambt
 
 void DataEntryModel::speakCharAt(const EditBox& box, std::size_t position)
 {
-    if (position < box.text.size()) s_.echo.speakchar(box.text.substr(position, 1));
+    if (position < box.text.size() && !readerSpeaks()) s_.echo.speakchar(box.text.substr(position, 1));
+}
+
+void DataEntryModel::speakWord(const EditBox& box)
+{
+    if (!readerSpeaks()) s_.speech.speaktext(wordAt(box.text, box.caret), Words::Program);
 }
 
 DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const EditBox& box)
@@ -89,7 +94,7 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
         else s_.sounds.playbeep();
     } else if (key.vk == vk::Up && key.alt) {
         speakContent(box.text);
-    } else if (!s_.input.braillemode && key.vk != vk::Oem2 && !key.text.empty()) {
+    } else if (!s_.input.braillemode && key.vk != vk::Oem2 && !key.text.empty() && !readerSpeaks()) {
         s_.echo.speakchar(key.text);
     }
 
@@ -159,7 +164,7 @@ void DataEntryModel::inputeditKeyUp(const KeyEvent& key, EditBox& box)
 void DataEntryModel::leftKeyUp(const KeyEvent& key, const EditBox& box)
 {
     if (box.text.empty()) state_.edgeflag = true;
-    else if (key.ctrl) s_.speech.speaktext(wordAt(box.text, box.caret), Words::Program);
+    else if (key.ctrl) speakWord(box);
     else speakCharAt(box, box.caret);
 
     if (box.caret != 0) state_.edgeflag = false;
@@ -171,7 +176,7 @@ void DataEntryModel::rightKeyUp(const KeyEvent& key, const EditBox& box)
 {
     if (box.caret < box.text.size()) {
         if (key.ctrl) {
-            s_.speech.speaktext(wordAt(box.text, box.caret), Words::Program);
+            speakWord(box);
         } else {
             state_.edgeflag = false;
             speakCharAt(box, box.caret);

@@ -6,6 +6,7 @@
 #include "input/input_state.h"
 #include "input/keys/key_event.h"
 #include "input/keys/key_state_table.h"
+#include "host/screen_reader.h"
 #include "input/screen_review.h"
 #include "sound/device_sounds.h"
 #include "speech/speech.h"
@@ -29,6 +30,9 @@ struct DataEntryServices {
     ScreenReview& review;
     InputState& input;
     const int& languagebase;
+    // A screen reader present echoes typed keys, reads the text at the caret and the focused
+    // control itself; the dialog then keeps to its sounds, Alt+Up and the braille cells.
+    const ScreenReader& reader;
 };
 
 // The captions set when the dialog is created (Windows-1250, accelerator marks included).
@@ -69,6 +73,7 @@ public:
     DataEntryOutcome closeRequested() { return DataEntryOutcome::EndProgram; }
 
     DataEntryState& state() { return state_; }
+    const DataEntryCaptions& captions() const { return captions_; }
 
 private:
     std::string message(int number) const;
@@ -76,9 +81,13 @@ private:
     void speakButton(const std::string& caption);
     // The character right of the caret, if there is one.
     void speakCharAt(const EditBox& box, std::size_t position);
+    // The word that starts at the caret.
+    void speakWord(const EditBox& box);
     void leftKeyUp(const KeyEvent& key, const EditBox& box);
     void rightKeyUp(const KeyEvent& key, const EditBox& box);
     void brailleKeyUp(EditBox& box);
+    // Speech that a screen reader present gives in its own voice.
+    bool readerSpeaks() const { return s_.reader.present(); }
 
     DataEntryServices s_;
     DataEntryState state_;

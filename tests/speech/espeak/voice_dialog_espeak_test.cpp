@@ -77,7 +77,8 @@ struct EspeakVoiceDialog : ::testing::Test {
     Speech speech{state, host, binding};
     Settings settings{folder.file("t.ini")};
     int languagebase = 2000;
-    VoiceDialog dialog{{state, binding, speech, settings, languagebase, host}};
+    ScreenReader reader;
+    VoiceDialog dialog{{state, binding, speech, settings, languagebase, host, reader}};
 };
 
 TEST_F(EspeakVoiceDialog, ListsTheInstalledVoicesOnceEachSlovakFirst)
