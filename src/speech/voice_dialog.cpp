@@ -228,6 +228,17 @@ bool VoiceDialog::loadvoicesettings()
     return true;
 }
 
+bool VoiceDialog::prepareEngineVoice(bool storeDefault)
+{
+    if (!s_.state.voiceallowed || !s_.engine.available()) return true;
+    if (!loadvoicesettings()) return false;
+    if (s_.state.engineready) return true;
+    selectvoice();
+    if (!storeDefault) return true;
+    savevoicesettings();
+    return loadvoicesettings();
+}
+
 void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption)
 {
     if (!s_.state.voiceallowed) {

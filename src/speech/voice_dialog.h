@@ -73,6 +73,10 @@ public:
     // Restores the stored voice and values. False when the stored voice is not installed: the
     // message has been shown and the program stopped.
     bool loadvoicesettings();
+    // The engine's voice ready to speak (Start, the system voice lost, the Voice command): the
+    // stored one; without one the list's default, which Start stores (`storeDefault`). False as
+    // loadvoicesettings. Nothing happens without an engine or while voice output is not allowed.
+    bool prepareEngineVoice(bool storeDefault = true);
 
     // The Voice command; `mainCaption` is spoken when the dialog is cancelled.
     void VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption);
