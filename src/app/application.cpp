@@ -91,6 +91,7 @@ void Application::run()
 
 void Application::opensubmenuClick()
 {
+    if (!form1_->frame().prepareOpen()) return;
     basic::ProgramList list(core_.speech, core_.app.languagebase);
     OpenProgramDialog dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), form1_.get());
     const std::string path = dialog.choose(core_.places.programsFolder);

@@ -173,6 +173,11 @@ void MainFrame::loadProgram(const std::string& path)
     caption_ = windowCaption(executablePath_, programCaption(path, message(1)));
 }
 
+bool MainFrame::prepareOpen()
+{
+    return menu_[MenuItem::usesapi5submenu].checked || core_.voiceDialog.prepareEngineVoice(false);
+}
+
 void MainFrame::StartsubmenuClick()
 {
     // The Voice command comes back as it was: a run never enables it when voice output is not

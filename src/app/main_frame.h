@@ -70,6 +70,10 @@ public:
     // Loading it puts its name into the caption; Start reads it anew, so edits made meanwhile count.
     void loadProgram(const std::string& path);
     const std::string& loadedProgram() const { return program_path_; }
+    // Program > Open speaks the names, often before any Start has readied the engine's voice: the
+    // stored voice (or the list's default, not stored) is made ready. False when the stored voice
+    // is not installed: its message has been shown and the program stopped.
+    bool prepareOpen();
 
     // True from step 1 of Start until its last step.
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }

@@ -76,7 +76,12 @@ bool RuntimeMachine::breakRequested()
         return false;
     }
     if (escapeSinceMs_ < 0) escapeSinceMs_ = now;
-    return now - escapeSinceMs_ >= kBreakHoldMs;
+    if (now - escapeSinceMs_ < kBreakHoldMs) return false;
+    // Every auto-repeat of the held key cuts speech: the run stops now, and its message is said
+    // once the key is let go, so that it is heard.
+    while (ports_.heldKeys->isDown(vk::Escape)) host_.waitForEvents();
+    escapeSinceMs_ = -1;
+    return true;
 }
 
 void runBuiltInProgram(Runtime& runtime, RuntimeState& state, DeviceSounds& sounds, DataEntryDialog& dialog,

@@ -108,6 +108,27 @@ TEST_F(SpeechCommands, StartSelectsAndStoresTheVoiceOnceThenRestoresIt)
     EXPECT_TRUE(voiceItem());
 }
 
+// Program > Open before any Start: the list of programs must be heard in the user's voice, and
+// merely opening it stores no voice.
+TEST_F(SpeechCommands, OpenBeforeAnyStartReadiesTheStoredOrDefaultVoiceWithoutStoringIt)
+{
+    const struct {
+        const char* ini;
+        int voice;
+    } cases[] = {{"", 0}, {"[Voice]\nperson=Czech\n", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        createWindows(c.ini);
+        engine.selectedVoice = -1;
+        ASSERT_TRUE(frame.prepareOpen());
+        core.speech.speakasync("ahoj.bas");
+        EXPECT_EQ(engine.selectedVoice, c.voice);
+        ASSERT_FALSE(engine.texts.empty());
+        EXPECT_EQ(engine.texts.back(), "ahoj.bas");
+        EXPECT_EQ(core.settings.readVoiceSettings().person, c.voice == 0 ? "" : "Czech");
+    }
+}
+
 TEST_F(SpeechCommands, StartStopsWhenTheStoredVoiceIsNotInstalled)
 {
     createWindows("[Voice]\nperson=Jakub\n");

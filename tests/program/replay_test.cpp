@@ -154,7 +154,11 @@ TEST(RuntimeMachine, KeyWaitsSleepAndEscapeHeldStopsAProgram)
     held.press(vk::Escape, 9);
     EXPECT_FALSE(machine.breakRequested());
     host.sleepMs(1000);
+    // The break comes once the key is let go: its repeats would cut the message that follows.
+    const std::int64_t heldUntil = host.now() + 300;
+    host.schedule(heldUntil, [&] { held.release(vk::Escape, 9); });
     EXPECT_TRUE(machine.breakRequested());
+    EXPECT_EQ(host.now(), heldUntil);
 }
 
 }  // namespace

@@ -1,0 +1,313 @@
+#!/usr/bin/python3
+"""A new user's own program in a real window under X: real key presses, the screen read through
+AT-SPI, speech recorded at the sound server's null sink.
+
+The programs folder (the current folder of a portable run) holds three programs written as a text
+editor writes them (UTF-8 with Czech letters, CRLF line ends); one has a syntax error in line 30.
+Ctrl+O lists them: every arrow move is heard and shown over AT-SPI, Enter loads the program and the
+caption names it. Ctrl+S says the syntax error with its line. The file is mended on disk and Ctrl+S
+runs it: its PRINT is shown and heard, its INPUT is answered in the data entry dialog, and its
+endless loop goes on after a tap of Escape but stops when Escape is held, with the line it was in.
+Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server
+that has the null sink "ci_null".
+Usage: open_and_run_program.py APP_DIR
+"""
+import array
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+APP_SOURCE = sys.argv[1]
+ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+RATE = 22050  # mono, 16-bit: two bytes a sample
+LOUD = 1500  # a peak above this is speech, not noise
+WINDOW = RATE // 50  # speech is looked for in pieces of 20 ms
+
+SHORT_NAME = "ahoj.bas"
+LONG_NAME = "pozdrav a počítání do nekonečna.bas"
+LAST_NAME = "zvuk.bas"
+BROKEN_LINE = '30 IF LEN(J$) > 0 PRINT "Těší mě, "; J$'
+MENDED_LINE = '30 IF LEN(J$) > 0 THEN PRINT "Těší mě, "; J$'
+LOOP_LINE = 50
+
+
+def program_text(line30):
+    lines = ['10 PRINT "Dobrý den, počítám do nekonečna."',
+             '20 INPUT "Jak se jmenujete"; J$',
+             line30,
+             "40 N = 0",
+             f"{LOOP_LINE} N = N + 1: GOTO {LOOP_LINE}"]
+    return ("\r\n".join(lines) + "\r\n").encode("utf-8")
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
+
+
+def visible(name):
+    """The visible windows of that name; none is no error."""
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
+                          text=True, timeout=30).stdout.split()
+
+
+def wait_until(condition, what, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError(what)
+
+
+def find_all(node, role, depth=0):
+    if node is None or depth > 12:
+        return []
+    found = [node] if node.getRoleName() == role else []
+    for child in node:
+        found += find_all(child, role, depth + 1)
+    return found
+
+
+class Recorder:
+    """Records the null sink's monitor into a file; the file's length tells the time."""
+
+    def __init__(self, path):
+        self.path = path
+        self.process = subprocess.Popen(["parec", "-d", "ci_null.monitor", "--format=s16le", f"--rate={RATE}",
+                                         "--channels=1", "--latency-msec=20", path])
+        wait_until(lambda: os.path.exists(path), "parec never started")
+
+    def now(self):
+        return os.path.getsize(self.path) // 2
+
+    def loud_windows(self, start):
+        """The indexes (in samples) of the 20 ms pieces since `start` that hold speech."""
+        with open(self.path, "rb") as f:
+            f.seek(start * 2)
+            data = f.read()
+        samples = array.array("h", data[: len(data) // 2 * 2])
+        return [start + i for i in range(0, len(samples) - WINDOW + 1, WINDOW)
+                if max(abs(s) for s in samples[i:i + WINDOW]) >= LOUD]
+
+    def wait_for_silence(self, quiet=0.5, timeout=30):
+        """Waits until the last `quiet` seconds held no speech."""
+        span = int(quiet * RATE)
+        wait_until(lambda: self.now() > span and not self.loud_windows(self.now() - span),
+                   "the speech never fell silent", timeout)
+
+    def speech_since(self, start, quiet=0.6, timeout=30):
+        """Waits for speech after `start` and for the silence after it; its length in seconds."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            time.sleep(0.1)
+            loud = self.loud_windows(start)
+            if loud and self.now() - loud[-1] >= quiet * RATE:
+                return (loud[-1] + WINDOW - loud[0]) / RATE
+        return 0.0
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class Program:
+    def __init__(self, folder):
+        pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
+        self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
+        self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
+        self.app = wait_until(self.accessible_app, "the program is not visible to assistive technology")
+        self.memo = wait_until(lambda: (find_all(self.app, "text") or [None])[0],
+                               "the screen is not visible to assistive technology")
+
+    def accessible_app(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "tarvika":
+                return app
+        return None
+
+    def caption(self):
+        return xdo("getwindowname", self.window).strip()
+
+    def screen(self):
+        # A call made while the program is busy may get no answer in time.
+        for attempt in range(20):
+            try:
+                text = self.memo.queryText()
+                return text.getText(0, text.characterCount)
+            except Exception:
+                if attempt == 19:
+                    raise
+                time.sleep(0.5)
+
+    def wait_for_text(self, part, timeout=30):
+        wait_until(lambda: part in self.screen(), f"'{part}' never appeared on the screen:\n{self.screen()}",
+                   timeout)
+
+    def key(self, window, name):
+        # No window manager moves the focus: give it to the window the key is meant for.
+        xdo("windowfocus", "--sync", window)
+        xdo("key", "--clearmodifiers", name)
+
+    def dialog(self, title):
+        """The X window and the accessible of the dialog of that title, once both show."""
+        window = xdo("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[0]
+        xdo("windowfocus", "--sync", window)
+
+        def showing():
+            for node in find_all(self.app, "dialog"):
+                if node.name == title and node.getState().contains(pyatspi.STATE_SHOWING):
+                    return node
+            return None
+        return window, wait_until(showing, f"the dialog '{title}' is not visible to assistive technology")
+
+    def exit(self):
+        xdo("windowfocus", "--sync", self.window)
+        xdo("key", "--clearmodifiers", "alt+p")
+        wait_until(lambda: any(item.name == "Konec" and item.getState().contains(pyatspi.STATE_SHOWING)
+                               for item in find_all(self.app, "menu item")), "the Program menu did not open")
+        xdo("key", "--clearmodifiers", "e")
+        try:
+            self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end on Exit")
+
+
+def selected_name(programs):
+    for item in programs:
+        if item is not None and item.getState().contains(pyatspi.STATE_SELECTED):
+            return item.name
+    return None
+
+
+def open_by_ear(program, recorder, folder):
+    """Ctrl+O, Down twice, Up once: every name is heard as it is reached, Enter loads the program."""
+    recorder.wait_for_silence()
+    start = recorder.now()
+    program.key(program.window, "ctrl+o")
+    window, dialog = program.dialog("Otevřít program")
+    lists = find_all(dialog, "list")
+    assert len(lists) == 1, f"{len(lists)} lists in the open dialog"
+    programs = lists[0]
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".bas"))
+    assert [item.name for item in programs] == names, [item.name for item in programs]
+    assert selected_name(programs) == SHORT_NAME, selected_name(programs)
+    lengths = {SHORT_NAME: recorder.speech_since(start)}
+
+    for key, name in (("Down", LONG_NAME), ("Down", LAST_NAME), ("Up", LONG_NAME)):
+        recorder.wait_for_silence()
+        start = recorder.now()
+        program.key(window, key)
+        wait_until(lambda: selected_name(programs) == name,
+                   f"{key} did not move to '{name}', the list shows '{selected_name(programs)}'")
+        lengths[name] = recorder.speech_since(start)
+        assert lengths[name] > 0, f"'{name}' was not heard"
+    print("names heard for (s):", {name: round(length, 2) for name, length in lengths.items()})
+    # The name itself is said, not a sound of the key: the long name takes far longer.
+    assert lengths[LONG_NAME] > 1.5 * max(lengths[SHORT_NAME], lengths[LAST_NAME]), lengths
+
+    recorder.wait_for_silence()
+    start = recorder.now()
+    program.key(window, "Return")
+    wait_until(lambda: window not in visible("^Otevřít program$"), "Enter did not close the open dialog")
+    wait_until(lambda: LONG_NAME in program.caption(), f"the caption '{program.caption()}' does not name the program")
+    assert program.caption() == f"tarvika - {LONG_NAME} - Překladač Tarvika Basicu", program.caption()
+    assert recorder.speech_since(start) > 0, "loading the program said nothing"
+
+
+def run(program, recorder, until):
+    """Ctrl+S; waits for `until` on the screen. Where the recording stood at the key."""
+    recorder.wait_for_silence()
+    start = recorder.now()
+    program.key(program.window, "ctrl+s")
+    program.wait_for_text(until)
+    return start
+
+
+def answer(program, text):
+    window, _ = program.dialog("Vlož data")
+    xdo("type", "--delay", "80", text)
+    xdo("key", "--clearmodifiers", "Return")
+    wait_until(lambda: window not in visible("^Vlož data$"), "the data entry dialog did not close on Enter")
+
+
+def hold_escape(program, seconds):
+    xdo("windowfocus", "--sync", program.window)
+    xdo("keydown", "Escape")
+    time.sleep(seconds)
+    xdo("keyup", "Escape")
+
+
+def main():
+    subprocess.run(["pactl", "info"], check=True, capture_output=True, timeout=10)
+    work = tempfile.mkdtemp(prefix="tarvika-open-")
+    recorder = None
+    program = None
+    try:
+        folder = os.path.join(work, "app")
+        shutil.copytree(APP_SOURCE, folder)
+        for stale in ("ram.dat", "tarvika.ini"):
+            if os.path.exists(os.path.join(folder, stale)):
+                os.remove(os.path.join(folder, stale))
+        with open(os.path.join(folder, SHORT_NAME), "wb") as f:
+            f.write(b'10 PRINT "Ahoj"\r\n')
+        with open(os.path.join(folder, LAST_NAME), "wb") as f:
+            f.write(b"10 BEEP\r\n")
+        target = os.path.join(folder, LONG_NAME)
+        with open(target, "wb") as f:
+            f.write(program_text(BROKEN_LINE))
+
+        recorder = Recorder(os.path.join(work, "speech.raw"))
+        program = Program(folder)
+        open_by_ear(program, recorder, folder)
+
+        error = "Chyba syntaxe na řádku 30"
+        start = run(program, recorder, error)
+        program.wait_for_text("hotovo")
+        said = recorder.speech_since(start)
+        print(f"the syntax error and 'hotovo' were heard for {said:.2f} s; the screen:\n{program.screen()}")
+        # "hotovo" alone is said in well under a second.
+        assert said > 1.5, f"the syntax error was not heard ({said:.2f} s of speech)"
+
+        with open(target, "wb") as f:
+            f.write(program_text(MENDED_LINE))
+        start = run(program, recorder, "Dobrý den, počítám do nekonečna.")
+        program.wait_for_text("Jak se jmenujete")
+        # PRINT waits for its speech: by the time the prompt shows, the greeting has been said.
+        loud = recorder.loud_windows(start)
+        said = (loud[-1] + WINDOW - loud[0]) / RATE if loud else 0.0
+        assert said > 1.5, f"the program's PRINT was not heard ({said:.2f} s of speech)"
+        answer(program, "Eva")
+        program.wait_for_text("Těší mě, Eva")
+
+        # A tap of Escape is no break; Escape held for more than a second is.
+        recorder.wait_for_silence()
+        hold_escape(program, 0.1)
+        time.sleep(2.0)
+        assert "přerušen" not in program.screen(), f"a tap of Escape stopped the program:\n{program.screen()}"
+        start = recorder.now()
+        hold_escape(program, 2.5)
+        program.wait_for_text(f"Program přerušen na řádku {LOOP_LINE}")
+        program.wait_for_text("hotovo")
+        said = recorder.speech_since(start)
+        print(f"the break and 'hotovo' were heard for {said:.2f} s")
+        assert said > 1.5, f"the break was not heard ({said:.2f} s of speech)"
+        print("the screen after the break:\n" + program.screen())
+
+        program.exit()
+        program = None
+        print("ok")
+    finally:
+        if program is not None and program.process.poll() is None:
+            program.process.kill()
+        if recorder is not None:
+            recorder.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+main()
