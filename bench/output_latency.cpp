@@ -7,9 +7,10 @@
 // Usage: output_latency [trials]   (default 20)
 
 #include "host/qt_host.h"
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
-#include "sound/output/openal_sound_port.h"
+#include "audio/mix/audio_device.h"
+#include "audio/openal/openal_output.h"
+#include "audio/mix/paced_renderer.h"
+#include "sound/output/mix_sound_port.h"
 #include "audio/pulse/pulse_output.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
@@ -108,7 +109,7 @@ double poll(const std::function<double()>& found, std::chrono::milliseconds limi
 Figures measure(AudioDevice& device, Timeline& timeline, QtHost& host, int trials)
 {
     Figures f;
-    OpenAlSoundPort port(device);
+    MixSoundPort port(device);
     WaveList waves;
     waves.load(defaultSoundBank(), &port);
     EspeakEngine engine(host, &device);
@@ -201,7 +202,7 @@ int main(int argc, char* argv[])
     QtHost host;
 
     {
-        auto device = AudioDevice::openLoopback(kRate);
+        auto device = AudioDevice::openLoopback();
         LoopbackTimeline timeline(*device);
         report("loopback device (the mixer's own figures)", measure(*device, timeline, host, trials), false);
     }
@@ -213,7 +214,7 @@ int main(int argc, char* argv[])
     }
     {
         MonitorTimeline timeline(server.monitor());
-        auto device = AudioDevice::openDefault();
+        auto device = OpenAlOutput::open();
         report("null sink monitor, OpenAL Soft's own PulseAudio backend (the output before)",
                measure(*device, timeline, host, trials), false);
     }

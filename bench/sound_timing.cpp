@@ -4,9 +4,9 @@
 #include "app/qt_tone_timer.h"
 #include "host/qt_host.h"
 #include "sound/device_sounds.h"
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
-#include "sound/output/openal_sound_port.h"
+#include "audio/mix/audio_device.h"
+#include "audio/mix/paced_renderer.h"
+#include "sound/output/mix_sound_port.h"
 #include "soundbank/default_bank.h"
 
 #include "support/device_sounds_rig.h"
@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    auto device = AudioDevice::openLoopback(48000);
+    auto device = AudioDevice::openLoopback();
     const double framesPerMs = device->sampleRate() / 1000.0;
     Recording recording;
     PacedRenderer renderer(*device, [&](std::span<const std::int16_t> period, std::int64_t firstFrame) {

@@ -13,8 +13,9 @@
 
 #include "host/qt_host.h"
 #include "support/period_listener.h"
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
+#include "audio/mix/audio_device.h"
+#include "audio/openal/openal_output.h"
+#include "audio/mix/paced_renderer.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"
 #include "speech/speechd/speechd_voice.h"
@@ -269,7 +270,7 @@ void sideBySide(QtHost& host, int trials)
     }
     std::unique_ptr<AudioDevice> device;
     try {
-        device = AudioDevice::openDefault();
+        device = OpenAlOutput::open();
     } catch (const std::exception& error) {
         std::printf("(c) skipped: %s\n", error.what());
         return;
@@ -281,7 +282,7 @@ void sideBySide(QtHost& host, int trials)
         std::snprintf(text, sizeof text, "min %.1f / median %.1f / max %.1f ms", v.front(), v[v.size() / 2], v.back());
         return std::string(text);
     };
-    const double period = 1000.0 / AudioDevice::kRefreshHz;
+    const double period = 1000.0 * AudioDevice::kPeriodFrames / kMixRate;
 
     SpeechPath engine(host, device.get());
     const Trials e = measure(host, engine.speech, engine.state, monitor, trials);
@@ -325,7 +326,7 @@ int main(int argc, char** argv)
     {
         std::unique_ptr<AudioDevice> device;
         try {
-            device = AudioDevice::openDefault();
+            device = OpenAlOutput::open();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s (start a sound server or set ALSOFT_DRIVERS=null)\n", error.what());
             return 1;
@@ -362,7 +363,7 @@ int main(int argc, char** argv)
     std::vector<double> latencies;
     double goal = 0;
     {
-    auto device = AudioDevice::openLoopback(kRate);
+    auto device = AudioDevice::openLoopback();
     SpeechPath path(host, device.get());
     Listener listener;
     PacedRenderer renderer(*device, [&](std::span<const std::int16_t> period, std::int64_t first) {

@@ -61,7 +61,7 @@ SoundPort* Application::openSoundDevice()
             throw std::runtime_error("OpenAL cannot be initialized");
         }
     }
-    soundPort_ = std::make_unique<OpenAlSoundPort>(*audio_);
+    soundPort_ = std::make_unique<MixSoundPort>(*audio_);
     return soundPort_.get();
 }
 

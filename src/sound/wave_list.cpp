@@ -3,6 +3,7 @@
 #include "common/ascii.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 
@@ -78,7 +79,17 @@ void WaveListItem::play(bool wait, Host& host)
     if (!wait) return;
     const std::int64_t length = copy->lengthMs();
     const std::int64_t endBy = length >= 0 ? host.monotonicMs() + length + kWaitMarginMs : INT64_MAX;
-    while (copy->playing() && host.monotonicMs() < endBy) host.waitForNonInputEventsFor(kWaitPollMs);
+    // The voice's end notice wakes the wait; a voice without one is asked in steps.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const bool told = copy->whenEnded([&host, ended] {
+        ended->store(true);
+        host.post([] {});
+    });
+    for (std::int64_t now = host.monotonicMs(); now < endBy; now = host.monotonicMs()) {
+        if (told ? ended->load() : !copy->playing()) break;
+        host.waitForNonInputEventsFor(told ? static_cast<int>(std::min<std::int64_t>(endBy - now, INT32_MAX))
+                                           : kWaitPollMs);
+    }
 }
 
 void WaveListItem::stop()
@@ -108,6 +119,16 @@ WaveListItem& WaveList::find(const std::string& name)
 void WaveList::silenceNow()
 {
     if (port_) port_->silenceNow();
+}
+
+bool WaveList::endTonesAfter(std::int64_t ms, std::function<void()> ended)
+{
+    return port_ && port_->endTonesAfter(ms, std::move(ended));
+}
+
+void WaveList::cancelTonesEnd()
+{
+    if (port_) port_->cancelTonesEnd();
 }
 
 void WaveList::clear()

@@ -1,6 +1,6 @@
-#include "audio/openal/paced_renderer.h"
+#include "audio/mix/paced_renderer.h"
 
-#include "audio/openal/audio_device.h"
+#include "audio/mix/audio_device.h"
 
 #include <pthread.h>
 
