@@ -108,8 +108,8 @@ void OpenAlOutput::topUpLocked()
     }
 }
 
-// What is queued is dropped and the queue starts again at `from`.
-void OpenAlOutput::restartLocked(Frame from)
+// What is queued is dropped and mixed again from the frame OpenAL takes now.
+void OpenAlOutput::restartLocked()
 {
     const Frame playing = playingLocked();
     alSourceStop(source_);
@@ -117,7 +117,7 @@ void OpenAlOutput::restartLocked(Frame from)
     for (const Queued& q : queued_) free_.push_back(q.buffer);
     queued_.clear();
     started_ = false;
-    written_ = std::max(from, playing);
+    written_ = playing;
     playedBase_ = written_;
 }
 
@@ -145,7 +145,7 @@ void OpenAlOutput::run()
         device_.runNotices(playing + kPieceFrames);
         device_.forgetBefore(playing - kMixRate);
         if (std::max(device_.quietFrom(), awakeFrom_) + framesForMs(device_.idlePause().count()) <= playing) {
-            restartLocked(written_);
+            restartLocked();
             if (canPause_) alcDevicePauseSOFT(alDevice_);
             paused_ = true;
             continue;
@@ -172,7 +172,7 @@ void OpenAlOutput::remixFrom(Frame frame)
         std::lock_guard lock(mutex_);
         resumeLocked();
         if (frame < written_) {
-            restartLocked(frame);
+            restartLocked();
             topUpLocked();
         }
     }

@@ -17,7 +17,7 @@ namespace tarvika {
 
 // Plays a device's mix through OpenAL's own default output, where no sound server answers: a
 // streaming source kept a few short buffers ahead of what it plays. A change to what is queued
-// starts the queue again from the frame being played. The source rests (and OpenAL's device with
+// mixes the queue again from the frame OpenAL takes now. The source rests (and OpenAL's device with
 // it) once the mix has been quiet for the idle pause.
 class OpenAlOutput final : public AudioDevice::Output {
 public:
@@ -46,7 +46,7 @@ private:
     Frame playingLocked() const;
     void retirePlayedLocked();
     void topUpLocked();
-    void restartLocked(Frame from);
+    void restartLocked();
     void resumeLocked();
 
     AudioDevice& device_;

@@ -16,6 +16,8 @@ constexpr int kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 // How long the server's last word on where it reads is trusted before it is asked again.
 constexpr std::uint64_t kClockRefreshUs = 1'000'000;
+// What may pass between the server's answer and the arrival of what is written next.
+constexpr Frame kTransitFrames = kMixRate / 1000;
 
 Frame framesFor(std::chrono::microseconds duration)
 {
@@ -356,8 +358,10 @@ Frame PulseOutput::changeableFrom()
         resumeLocked();
         if (const Frame playing = playingAt(); playing >= 0) from = playing;
     } else if (streamReadyLocked()) {
-        // No answer: the change follows what is queued; only its start is late.
-        from = askPlayingLocked().value_or(written_);
+        // A millisecond on, so the change reaches the server before it takes that frame. No
+        // answer: the change follows what is queued; only its start is late.
+        const std::optional<Frame> playing = askPlayingLocked();
+        from = playing ? std::min(*playing + kTransitFrames, written_) : written_;
     }
     pa_threaded_mainloop_unlock(loop_);
     return from;

@@ -77,7 +77,7 @@ public:
     static constexpr std::chrono::milliseconds kStallAfter{200};
     // Notices run this long before their frame is taken: time for the program to place what
     // follows there before the server takes it.
-    static constexpr Frame kNoticeLead = kMixRate * 4 / 1000;
+    static constexpr Frame kNoticeLead = kMixRate * 5 / 1000;
 
 private:
     static void onContextState(pa_context* context, void* self);
