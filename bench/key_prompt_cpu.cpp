@@ -5,24 +5,15 @@
 // Goal: at most 1 % of a core in every case.
 // Usage: key_prompt_cpu [seconds]   (default 30)
 
-#include "app/qt_tone_timer.h"
-#include "host/qt_host.h"
-#include "input/data_entry_dialog.h"
-#include "program/runtime_machine.h"
-#include "runtime/runtime.h"
-#include "sound/device_sounds.h"
 #include "audio/mix/audio_device.h"
 #include "audio/mix/paced_renderer.h"
 #include "audio/pulse/pulse_output.h"
-#include "support/private_pulse.h"
-#include "sound/output/mix_sound_port.h"
-#include "sound/wave_list.h"
-#include "soundbank/default_bank.h"
+#include "host/qt_host.h"
 #include "speech/espeak/espeak_engine.h"
-#include "speech/speech.h"
 
 #include "support/clocks.h"
-#include "support/device_sounds_rig.h"
+#include "support/key_prompt_game.h"
+#include "support/private_pulse.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -38,52 +29,41 @@ namespace {
 using bench::cpuSeconds;
 using bench::wallSeconds;
 
-// The game never reaches INPUT here: the title's key prompt is where it waits.
-class NoDialog final : public DataEntryDialog {
-public:
-    std::optional<std::string> askLine() override { return std::nullopt; }
-};
-
 // The game at its key prompt on `device`, sounds on and off; false when a goal is missed.
 bool measure(const char* path, AudioDevice& device, QtHost& host, int seconds)
 {
     std::printf("%s\n", path);
-    SpeechState speechState;
-    speechState.voiceallowed = true;
-    EngineBinding binding{speechState};
-    EspeakEngine engine(host, &device);
-    binding.setup(engine.available() ? &engine : nullptr);
-    if (engine.available()) binding.selectvoice();
-    Speech speech(speechState, host, binding);
-
-    bench::DeviceSoundsRig rig(device, host);
-    RuntimeState runtimeState;
-    Runtime runtime(runtimeState, rig.state, speech, host);
-    NoDialog dialog;
-    const int languagebase = 3000;
-
+    bench::KeyPromptGame game(device, host);
     bool allMet = true;
     for (const bool soundsOn : {true, false}) {
-        rig.state.tarvikasounds = soundsOn;
-        runtimeState.ramimage.clear();
+        game.rig.state.tarvikasounds = soundsOn;
         double cpuStart = 0, wallStart = 0, share = 0;
-        // Greeting and title first; then the game sits at the key prompt.
-        QTimer::singleShot(std::chrono::seconds(12), [&] {
-            cpuStart = cpuSeconds();
-            wallStart = wallSeconds();
-            QTimer::singleShot(std::chrono::seconds(seconds), [&] {
+        std::map<std::string, double> threadsStart, threadsEnd;
+        std::map<std::string, long> wakesStart, wakesEnd;
+        game.play(
+            std::chrono::seconds(seconds),
+            [&] {
+                cpuStart = cpuSeconds();
+                wallStart = wallSeconds();
+                threadsStart = bench::threadCpu();
+                wakesStart = bench::threadWakeups();
+            },
+            [&] {
                 share = (cpuSeconds() - cpuStart) / (wallSeconds() - wallStart);
-                runtimeState.keybuffer = "e";  // at the title: save and end
+                threadsEnd = bench::threadCpu();
+                wakesEnd = bench::threadWakeups();
             });
-        });
-        runtime.resetscreen();
-        runBuiltInProgram(runtime, runtimeState, rig.sounds, dialog, host, languagebase);
         const bool met = share <= 0.01;
         allMet = allMet && met;
         std::printf("  device sounds %s: %d s at the key prompt, process CPU %.2f %% of a core   goal <= 1 %%: %s\n",
                     soundsOn ? "on " : "off", seconds, 100 * share, met ? "met" : "NOT met");
+        std::printf("    by thread (10 ms ticks):");
+        for (const auto& [name, end] : threadsEnd)
+            std::printf(" %s %.2f %% (%.0f wakeups/s)", name.c_str(),
+                        100 * (end - (threadsStart.count(name) ? threadsStart[name] : 0)) / seconds,
+                        double(wakesEnd[name] - (wakesStart.count(name) ? wakesStart[name] : 0)) / seconds);
+        std::printf("\n");
     }
-    rig.waves.clear();
     return allMet;
 }
 
@@ -106,8 +86,10 @@ int main(int argc, char** argv)
     }
     {
         auto device = AudioDevice::openLoopback();
-        PacedRenderer renderer(*device, {});
-        met = measure("loopback device rendered at real-time pace (the mix alone)", *device, host, seconds) && met;
+        // In pieces of 20 ms, as the sound server asks for them.
+        PacedRenderer renderer(*device, {}, static_cast<int>(framesForMs(20)));
+        met = measure("loopback device rendered at real-time pace in 20 ms pieces (the mix alone)", *device, host,
+                      seconds) && met;
     }
     return met ? 0 : 2;
 }

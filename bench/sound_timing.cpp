@@ -11,6 +11,7 @@
 #include "host/qt_host.h"
 #include "monitor_recorder.h"
 #include "support/device_sounds_rig.h"
+#include "support/key_prompt_game.h"
 #include "support/private_pulse.h"
 
 #include <QApplication>
@@ -118,6 +119,29 @@ bool measure(const char* path, AudioDevice& device, const std::function<double()
         std::printf("  key prompt click (%zu of %d heard, played with wait): every %.2f ms median (%.2f to %.2f)"
                     "   goal 70 ms: %s\n",
                     at.size(), clicks, gaps[gaps.size() / 2], gaps.front(), gaps.back(), ok ? "met" : "NOT met");
+
+    // The game's own key prompt, as the user meets it: the click, then the key fetch, again and again.
+    {
+        bench::KeyPromptGame game(device, host);
+        double from = 0, to = 0;
+        game.play(
+            std::chrono::seconds(std::max(2, clicks * 70 / 1000)), [&] { from = nowMs(); }, [&] { to = nowMs(); });
+        auto left = frames(from);
+        left.resize(std::min(left.size(), std::size_t(framesForMs(std::int64_t(to - from)))));
+        const auto heard = onsets(left);
+        std::vector<double> gameGaps;
+        for (std::size_t i = 1; i < heard.size(); ++i)
+            gameGaps.push_back(double(heard[i] - heard[i - 1]) * 1000.0 / kMixRate);
+        std::sort(gameGaps.begin(), gameGaps.end());
+        const bool gameOk = gameGaps.size() > 10 && std::fabs(gameGaps[gameGaps.size() / 2] - 70) <= 0.5;
+        met = met && gameOk;
+        if (gameGaps.empty())
+            std::printf("  the game's key prompt: nothing heard   goal every 70 ms: NOT met\n");
+        else
+            std::printf("  the game's key prompt (%zu clicks): every %.2f ms median (%.2f to %.2f)   goal 70 ms: %s\n",
+                        heard.size(), gameGaps[gameGaps.size() / 2], gameGaps.front(), gameGaps.back(),
+                        gameOk ? "met" : "NOT met");
+    }
     rig.waves.clear();
     return met;
 }

@@ -65,35 +65,13 @@ using Listener = bench::PeriodListener;
 
 using bench::cpuSeconds;
 using bench::wallSeconds;
+using bench::threadCpu;
 
 long voluntarySwitches()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_nvcsw;
-}
-
-// CPU seconds of each thread of the process, summed by thread name.
-std::map<std::string, double> threadCpu()
-{
-    std::map<std::string, double> seconds;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        // After the name: state, then fields 4..13, then utime and stime (fields 14 and 15).
-        std::istringstream rest(stat.substr(close + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14) utime = std::stod(field);
-            if (i == 15) stime = std::stod(field);
-        }
-        seconds[stat.substr(open + 1, close - open - 1)] += (utime + stime) / tick;
-    }
-    return seconds;
 }
 
 double cpuShare = 0;

@@ -16,6 +16,12 @@ constexpr int kWaitPollMs = 10;
 // that has stopped playing cannot hold the program.
 constexpr std::int64_t kWaitMarginMs = 250;
 
+// A wait for a sound's end, shared with the voice's end notice.
+struct EndWait {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> sleepingFirst{true};
+};
+
 }  // namespace
 
 WaveListItem::WaveListItem(WaveItem item, std::unique_ptr<PreparedWave> prepared)
@@ -75,20 +81,28 @@ void WaveListItem::play(bool wait, Host& host)
     copy->setFrequency(frequency_);
     copy->setPan(0);
     copy->setVolume(volume_);
+    const std::int64_t called = host.monotonicMs();
     copy->play(false);
     if (!wait) return;
     const std::int64_t length = copy->lengthMs();
-    const std::int64_t endBy = length >= 0 ? host.monotonicMs() + length + kWaitMarginMs : INT64_MAX;
-    // The voice's end notice wakes the wait; a voice without one is asked in steps.
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    const bool told = copy->whenEnded([&host, ended] {
-        ended->store(true);
-        host.post([] {});
+    if (length < 0) {
+        while (copy->playing()) host.waitForNonInputEventsFor(kWaitPollMs);
+        return;
+    }
+    // A sound is not heard to its end before its length has passed since it was started: the wait
+    // sleeps that long first, then until the voice's end notice (which wakes it only then).
+    auto endWait = std::make_shared<EndWait>();
+    const bool told = copy->whenEnded([&host, endWait] {
+        endWait->ended = true;
+        if (!endWait->sleepingFirst) host.post([] {});
     });
+    const std::int64_t first = called + length, endBy = first + kWaitMarginMs;
+    for (std::int64_t now = host.monotonicMs(); now < first; now = host.monotonicMs())
+        host.waitForNonInputEventsFor(static_cast<int>(first - now));
+    endWait->sleepingFirst = false;
     for (std::int64_t now = host.monotonicMs(); now < endBy; now = host.monotonicMs()) {
-        if (told ? ended->load() : !copy->playing()) break;
-        host.waitForNonInputEventsFor(told ? static_cast<int>(std::min<std::int64_t>(endBy - now, INT32_MAX))
-                                           : kWaitPollMs);
+        if (told ? endWait->ended.load() : !copy->playing()) break;
+        host.waitForNonInputEventsFor(told ? static_cast<int>(endBy - now) : kWaitPollMs);
     }
 }
 

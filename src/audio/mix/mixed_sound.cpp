@@ -90,13 +90,22 @@ float MixedSound::sample(double position, int channel) const
 {
     const std::int64_t frames = wave_->frames();
     const int channels = wave_->channels;
-    const float* samples = wave_->samples.data();
-    return interpolate(position, [&](std::int64_t i) {
-        if (looped_)
-            i = ((i % frames) + frames) % frames;
-        else if (i < 0 || i >= frames)
+    const float* samples = wave_->samples.data() + channel;
+    const auto i = static_cast<std::int64_t>(position);
+    // Most positions have their four neighbours inside the wave.
+    if (i >= 1 && i + 2 < frames) {
+        const float* p = samples + (i - 1) * channels;
+        return cubic(static_cast<float>(position - static_cast<double>(i)), p[0], p[channels], p[2 * channels],
+                     p[3 * channels]);
+    }
+    // A looped position lies within the wave; the cubic's neighbours wrap around its ends.
+    return interpolate(position, [&](std::int64_t k) {
+        if (looped_) {
+            k = ((k % frames) + frames) % frames;
+        } else if (k < 0 || k >= frames) {
             return 0.0f;
-        return samples[i * channels + channel];
+        }
+        return samples[k * channels];
     });
 }
 

@@ -34,11 +34,22 @@ std::vector<Mixer::SoundId> Mixer::loopedSoundingAt(Frame at) const
 
 void Mixer::render(Frame from, std::int16_t* stereo, int count) const
 {
-    scratch_.assign(static_cast<std::size_t>(count) * 2, 0.0f);
+    const auto samples = static_cast<std::size_t>(count) * 2;
+    const Frame to = from + count;
+    const bool sounds = speech_.soundsIn(from, to) || std::any_of(sounds_.begin(), sounds_.end(), [&](const auto& e) {
+                            return e.second.start() < to && e.second.end() > from;
+                        });
+    if (!sounds) {
+        std::fill_n(stereo, samples, std::int16_t{0});
+        return;
+    }
+    scratch_.assign(samples, 0.0f);
     for (const auto& [id, sound] : sounds_) sound.mixInto(from, scratch_.data(), count);
     speech_.mixInto(from, scratch_.data(), count);
-    for (std::size_t i = 0; i < scratch_.size(); ++i)
-        stereo[i] = static_cast<std::int16_t>(std::lrint(std::clamp(scratch_[i] * 32768.0f, -32768.0f, 32767.0f)));
+    for (std::size_t i = 0; i < samples; ++i) {
+        const float v = std::clamp(scratch_[i] * 32768.0f, -32768.0f, 32767.0f);
+        stereo[i] = static_cast<std::int16_t>(v >= 0 ? v + 0.5f : v - 0.5f);
+    }
 }
 
 Frame Mixer::quietFrom() const

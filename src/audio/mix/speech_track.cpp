@@ -84,6 +84,11 @@ void SpeechTrack::mixInto(Frame from, float* stereo, int count) const
     for (const Run& run : runs_) run.mixInto(from, stereo, count);
 }
 
+bool SpeechTrack::soundsIn(Frame from, Frame to) const
+{
+    return std::any_of(runs_.begin(), runs_.end(), [&](const Run& run) { return run.start < to && run.end() > from; });
+}
+
 void SpeechTrack::forgetBefore(Frame frame)
 {
     std::erase_if(runs_, [&](const Run& run) { return run.end() <= frame; });

@@ -24,6 +24,8 @@ public:
     void cut(Frame at);
 
     void mixInto(Frame from, float* stereo, int count) const;
+    // Something sounds in frames [from, to).
+    bool soundsIn(Frame from, Frame to) const;
     // Drops what sounds only before `frame`.
     void forgetBefore(Frame frame);
 

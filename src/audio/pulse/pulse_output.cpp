@@ -15,7 +15,7 @@ namespace {
 constexpr int kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
 // How long the server's last word on where it reads is trusted before it is asked again.
-constexpr std::uint64_t kClockRefreshUs = 1'000'000;
+constexpr std::uint64_t kClockRefreshUs = 250'000;
 // What may pass between the server's answer and the arrival of what is written next.
 constexpr Frame kTransitFrames = kMixRate / 1000;
 
@@ -153,6 +153,7 @@ void PulseOutput::disconnectLocked()
     deadline_ = nullptr;
     if (noticeTimer_) api->time_free(noticeTimer_);
     noticeTimer_ = nullptr;
+    armedUs_ = PA_USEC_INVALID;
     if (stream_) {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
@@ -227,6 +228,7 @@ void PulseOutput::answerRequestLocked()
 
     device_.forgetBefore(written_ - targetFrames_ - kMixRate);
     runNoticesLocked();
+    armNoticesLocked();
     // Quiet long enough by the estimate: the server is asked before the stream rests, since a
     // sink may have stopped taking what it was given (a fresh null sink does for a while).
     refreshClockLocked(!paused_ && playingAt() >= restFromLocked());
@@ -378,6 +380,11 @@ void PulseOutput::runNoticesLocked()
 void PulseOutput::armNoticesLocked()
 {
     const Frame next = device_.nextNotice();
+    armNoticesAtLocked(next);
+}
+
+void PulseOutput::armNoticesAtLocked(Frame next)
+{
     std::uint64_t dueUs = PA_USEC_INVALID;
     if (next < kForever && context_) {
         std::lock_guard lock(clockMutex_);
@@ -391,12 +398,18 @@ void PulseOutput::armNoticesLocked()
         }
     }
     if (!context_) return;
+    // Set again only when it changes: every change from another thread wakes libpulse's thread.
+    const auto differs = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b > 200 : b - a > 200; };
+    if (dueUs == armedUs_ || (dueUs != PA_USEC_INVALID && armedUs_ != PA_USEC_INVALID && !differs(dueUs, armedUs_)))
+        return;
+    armedUs_ = dueUs;
     if (!noticeTimer_) {
         if (dueUs == PA_USEC_INVALID) return;
         noticeTimer_ = pa_context_rttime_new(
             context_, dueUs,
             [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
                 auto* out = static_cast<PulseOutput*>(self);
+                out->armedUs_ = PA_USEC_INVALID;
                 out->runNoticesLocked();
                 out->armNoticesLocked();
             },
@@ -409,7 +422,11 @@ void PulseOutput::armNoticesLocked()
 void PulseOutput::noticesChanged()
 {
     pa_threaded_mainloop_lock(loop_);
-    armNoticesLocked();
+    // Every change to the timer from another thread wakes libpulse's thread: a notice that comes
+    // after the next request is armed when that request is answered.
+    const Frame next = device_.nextNotice();
+    const Frame playing = playingAt();
+    if (paused_ || playing < 0 || next - kNoticeLead < playing + 2 * requestFrames_) armNoticesAtLocked(next);
     pa_threaded_mainloop_unlock(loop_);
 }
 
@@ -476,7 +493,8 @@ void PulseOutput::setRunning(bool running)
 void PulseOutput::watch()
 {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kLook = std::chrono::milliseconds(50);
+    // Once per stall period: a stream that asked since the last look is fine.
+    constexpr auto kLook = kStallAfter / 2;
     std::unique_lock lock(watchMutex_);
     std::uint64_t seen = progress_;
     Clock::time_point progressAt = Clock::now();

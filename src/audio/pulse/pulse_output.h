@@ -24,8 +24,8 @@ namespace tarvika {
 // when it asks ride out the scheduling stalls of a busy (or virtual) machine; what the user does
 // is not held up by the queue, since every change is written over what it holds.
 struct PulseLatency {
-    std::chrono::microseconds target{60000};
-    std::chrono::microseconds request{20000};
+    std::chrono::microseconds target{100000};
+    std::chrono::microseconds request{40000};
 };
 
 // Plays a device's mix through a low-latency stream of the PulseAudio sound server (also
@@ -103,6 +103,7 @@ private:
     void resumeLocked();
     void runNoticesLocked();
     void armNoticesLocked();
+    void armNoticesAtLocked(Frame next);
     // Asks the server where it reads without waiting for the answer (the mainloop's own thread
     // may not wait); with `thenRest`, the stream rests if the answer shows it has been quiet long enough.
     void refreshClockLocked(bool thenRest = false);
@@ -118,6 +119,7 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* deadline_ = nullptr;
     pa_time_event* noticeTimer_ = nullptr;
+    std::uint64_t armedUs_ = ~std::uint64_t{0};  // when the notice timer goes off; none: all ones
     bool timedOut_ = false;
     bool timingDone_ = false;
     bool refreshing_ = false;
