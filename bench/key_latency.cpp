@@ -244,6 +244,9 @@ int main(int argc, char** argv)
     {
         MonitorObserver observer(server.monitor());
         auto device = PulseOutput::open();
+        // A fresh null sink has rendered ahead while nothing played: a new stream is played only once
+        // real time has caught up with it, about two seconds later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         std::printf("\nnull sink monitor, the program's own stream (what the user hears)\n");
         const Figures f = measure(*device, observer, host, trials);
         constexpr double kGoal = 15;

@@ -1,8 +1,8 @@
 // Speech output costs through the real path: the Qt event loop, the speech facade, espeak-ng and
-// OpenAL.
-//  (a) the process's CPU time while speaktext waits for a long text, on the default audio device
-//      (run it with a sound server, or with ALSOFT_DRIVERS=null for OpenAL's own real-time null
-//      output);
+// the program's mix.
+//  (a) the process's CPU time while speaktext waits for a long text, through the program's own audio
+//      output (the sound server's stream when one answers, else OpenAL's own output; run it with a
+//      sound server, or with ALSOFT_DRIVERS=null for OpenAL's real-time null output);
 //  (b) how long after stopspeech (from a timer event inside the waiting speaktext, as a key press
 //      would) the audio falls silent, on a loopback device rendered at real-time pace;
 //  (c) the espeak-ng engine and the system voice (speech-dispatcher) side by side, measured at the
@@ -14,7 +14,7 @@
 #include "host/qt_host.h"
 #include "support/period_listener.h"
 #include "audio/mix/audio_device.h"
-#include "audio/openal/openal_output.h"
+#include "sound/output/audio_output.h"
 #include "audio/mix/paced_renderer.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"
@@ -248,7 +248,7 @@ void sideBySide(QtHost& host, int trials)
     }
     std::unique_ptr<AudioDevice> device;
     try {
-        device = OpenAlOutput::open();
+        device = openAudioOutput();
     } catch (const std::exception& error) {
         std::printf("(c) skipped: %s\n", error.what());
         return;
@@ -304,7 +304,7 @@ int main(int argc, char** argv)
     {
         std::unique_ptr<AudioDevice> device;
         try {
-            device = OpenAlOutput::open();
+            device = openAudioOutput();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s (start a sound server or set ALSOFT_DRIVERS=null)\n", error.what());
             return 1;
