@@ -27,7 +27,8 @@ cleanup() {
 trap cleanup EXIT
 
 # The readers of outside files once more under AddressSanitizer and UBSan.
-asan_tests=(sound_bank_test settings_test ini_text_test atomic_file_test ram_image_test basic_functions_test cp1250_test)
+asan_tests=(sound_bank_test settings_test ini_text_test atomic_file_test ram_image_test basic_functions_test cp1250_test
+  basic_language_test)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)" --target "${asan_tests[@]}"
 for t in "${asan_tests[@]}"; do

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "common/file_places.h"
 #include "settings/settings.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/echo/key_echo.h"
 #include "input/input_state.h"
 #include "review/virtual_screen.h"
+#include "runtime/data_file.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
@@ -22,12 +24,14 @@ namespace tarvika {
 // The process-wide state of every subsystem and the services over it, on one host and the main
 // window's tone timer. Owned by the application (or a test); everything in it runs on the UI thread.
 struct Core {
-    Core(Host& host, ToneTimer& toneTimer, std::string settingsPath)
-        : host(host), settings(std::move(settingsPath)), deviceSounds(sound, waves, toneTimer, host)
+    Core(Host& host, ToneTimer& toneTimer, FilePlaces filePlaces)
+        : host(host), places(std::move(filePlaces)), settings(places.settingsFile),
+          deviceSounds(sound, waves, toneTimer, host)
     {
     }
 
     Host& host;
+    const FilePlaces places;
     AppState app;
     Settings settings;
     InputState input;
@@ -39,6 +43,8 @@ struct Core {
     Runtime runtime{runtimeState, sound, speech, host};
     WaveList waves;
     DeviceSounds deviceSounds;
+    // data.dta, open while a program runs.
+    DataFile dataFile;
     KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
     VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase}};
     DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};

@@ -13,9 +13,10 @@ namespace tarvika {
 
 namespace {
 
-constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::soundssubmenu,
-                                        MenuItem::environmentsubmenu, MenuItem::Voicesubmenu,
-                                        MenuItem::usesapi5submenu,    MenuItem::helpmenu};
+constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::opensubmenu,
+                                        MenuItem::soundssubmenu,      MenuItem::environmentsubmenu,
+                                        MenuItem::Voicesubmenu,       MenuItem::usesapi5submenu,
+                                        MenuItem::helpmenu};
 
 constexpr const char* kDataFile = "data.dta";
 constexpr const char* kSoundBank = "sounds.dat";
@@ -53,6 +54,7 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
 {
     StartupOutcome outcome;
     core_.app.languagebase = core_.settings.loadlanguage();
+    executablePath_ = executablePath;
     outcome.caption = windowCaption(executablePath, message(1));
     caption_ = outcome.caption;
     runReportingErrors(core_.host, [&] {
@@ -92,20 +94,21 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
         showMenu();
 
         core_.runtimeState.ramimage.clear();
-        core_.runtimeState.ramimage.loadramimage(kRamImage);
+        core_.runtimeState.ramimage.loadramimage(core_.places.userFile(kRamImage));
         core_.app.ramimageloaded = true;
 
         SoundPort* port = engines_.openSoundDevice();
-        if (::access(kSoundBank, F_OK) != 0) {
+        const std::string soundBank = core_.places.dataFile(kSoundBank);
+        if (::access(soundBank.c_str(), F_OK) != 0) {
             core_.host.showMessage(message(42) + " " + kSoundBank);
             outcome.endProcess = true;
             return;
         }
-        core_.waves.load(loadSoundBankFile(kSoundBank), port);
+        core_.waves.load(loadSoundBankFile(soundBank), port);
 
-        loadbrailletable(core_.input.brailletable, kBrailleTable);
+        loadbrailletable(core_.input.brailletable, core_.places.dataFile(kBrailleTable));
         core_.input.brailleprefix.clear();
-        loadkeynames(core_.input.keynames, message(24) + ".eky");
+        loadkeynames(core_.input.keynames, core_.places.dataFile(message(24) + ".eky"));
     });
     return outcome;
 }
@@ -118,15 +121,18 @@ void MainFrame::setRunItemsEnabled(bool enabled)
 
 void MainFrame::openDatafile()
 {
-    closeDatafile();
-    datafile_ = std::fopen(kDataFile, "r");
-    if (!datafile_ && errno != ENOENT) throw IoError(errno, kDataFile);
+    core_.dataFile.open(core_.places.userFile(kDataFile));
 }
 
 void MainFrame::closeDatafile()
 {
-    if (datafile_) std::fclose(datafile_);
-    datafile_ = nullptr;
+    core_.dataFile.close();
+}
+
+void MainFrame::loadProgram(const std::string& path)
+{
+    program_path_ = path;
+    caption_ = windowCaption(executablePath_, programCaption(path, message(1)));
 }
 
 void MainFrame::StartsubmenuClick()
@@ -184,8 +190,9 @@ void MainFrame::saveramimage()
 {
     // A saved game the start-up could not read is not overwritten by an image that never held it,
     // unless the program has run and may have written its own.
-    if (!core_.app.ramimageloaded && !core_.app.programstarted && ::access(kRamImage, F_OK) == 0) return;
-    core_.runtimeState.ramimage.saveramimage(kRamImage);
+    const std::string path = core_.places.userFile(kRamImage);
+    if (!core_.app.ramimageloaded && !core_.app.programstarted && ::access(path.c_str(), F_OK) == 0) return;
+    core_.runtimeState.ramimage.saveramimage(path);
 }
 
 void MainFrame::saveBeforeEnd()

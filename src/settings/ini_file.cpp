@@ -158,12 +158,4 @@ void IniFile::writeText(const char* section, const char* key, const std::string&
     }
 }
 
-std::string settingsPathFor(const std::string& executablePath)
-{
-    const std::string name = baseNameOf(executablePath);
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos) return executablePath + ".ini";
-    return executablePath.substr(0, executablePath.size() - (name.size() - dot)) + ".ini";
-}
-
 }  // namespace tarvika

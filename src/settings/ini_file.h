@@ -40,7 +40,5 @@ private:
     std::string path_;
 };
 
-// The settings file beside the executable: its path with the extension replaced by ".ini".
-std::string settingsPathFor(const std::string& executablePath);
 
 }  // namespace tarvika

@@ -93,7 +93,7 @@ struct FrameFixture : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     test::FakeEngine engine{host};
     bool engineAvailable = true;
     bool soundDevice = true;
-    Core core{host, toneTimer, (folder / "tarvika.ini").string()};
+    Core core{host, toneTimer, {.settingsFile = (folder / "tarvika.ini").string()}};
     AppState& app = core.app;
     RuntimeState& runtimeState = core.runtimeState;
     SpeechState& speechState = core.speechState;
@@ -232,7 +232,8 @@ TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)
     create();
     program = [this] {
         EXPECT_TRUE(frame().running());
-        for (MenuItem item : {MenuItem::Startsubmenu, MenuItem::soundssubmenu, MenuItem::environmentsubmenu,
+        for (MenuItem item : {MenuItem::Startsubmenu, MenuItem::opensubmenu, MenuItem::soundssubmenu,
+                              MenuItem::environmentsubmenu,
                               MenuItem::Voicesubmenu, MenuItem::usesapi5submenu, MenuItem::helpmenu})
             EXPECT_FALSE(frame().menu()[item].enabled);
         for (MenuItem item : {MenuItem::Programmenu, MenuItem::exitsubmenu, MenuItem::settingsmenu,

@@ -23,7 +23,7 @@ class TForm1Test : public QObject {
         SimHost host;
         test::SimToneTimer toneTimer{host};
         test::FakeEngine engine{host};
-        Core core{host, toneTimer, (QDir::tempPath() + "/tform1_test.ini").toStdString()};
+        Core core{host, toneTimer, {.settingsFile = (QDir::tempPath() + "/tform1_test.ini").toStdString()}};
         AppState& app = core.app;
         Runtime& runtime = core.runtime;
         Settings& settings = core.settings;

@@ -65,7 +65,7 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, 
     test::FakeEngine engine{host, {"Slovak", "Czech"}};
     test::FakeSystemVoice systemVoice{host};
     TonePort port;
-    Core core{host, toneTimer, temp.file("tarvika.ini")};
+    Core core{host, toneTimer, {.settingsFile = temp.file("tarvika.ini")}};
     MainFrame frame{core, *this, *this, *this};
     std::function<void()> program;
     int stops = 0;

@@ -33,14 +33,6 @@ TEST(SettingInteger, DecimalAndHexadecimalForms)
     for (const auto& c : cases) EXPECT_EQ(parseSettingInteger(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(SettingsPath, ReplacesTheExtension)
-{
-    EXPECT_EQ(settingsPathFor("/opt/app/tarvika"), "/opt/app/tarvika.ini");
-    EXPECT_EQ(settingsPathFor("/opt/app/basic.exe"), "/opt/app/basic.ini");
-    EXPECT_EQ(settingsPathFor("/opt/a.b/tarvika"), "/opt/a.b/tarvika.ini");
-    EXPECT_EQ(settingsPathFor("tarvika.bin"), "tarvika.ini");
-}
-
 struct SettingsFile : ::testing::Test {
     void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     std::string content() const
