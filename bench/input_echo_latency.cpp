@@ -12,7 +12,7 @@
 #include "host/qt_host.h"
 #include "input/data_entry/data_entry_model.h"
 #include "input/tform2.h"
-#include "audio/openal/audio_device.h"
+#include "audio/mix/audio_device.h"
 #include "sound/output/audio_output.h"
 #include "speech/espeak/espeak_engine.h"
 
@@ -410,7 +410,7 @@ int main(int argc, char** argv)
 
     // (a) Loopback, rendered at real-time pace.
     {
-        auto device = AudioDevice::openLoopback(kRate);
+        auto device = AudioDevice::openLoopback();
         Capture capture;
         RealTimeRenderer renderer(*device, capture);
         EchoPath path(host, *device);

@@ -15,9 +15,9 @@
 #include "input/main_window_keys.h"
 #include "input/qt/key_filter.h"
 #include "sound/device_sounds.h"
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
-#include "sound/output/openal_sound_port.h"
+#include "audio/mix/audio_device.h"
+#include "audio/mix/paced_renderer.h"
+#include "sound/output/mix_sound_port.h"
 #include "audio/pulse/pulse_output.h"
 #include "sound/wave_list.h"
 #include "speech/espeak/espeak_engine.h"
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
 
     bool allMet = true;
     {
-        auto device = AudioDevice::openLoopback(kRate);
+        auto device = AudioDevice::openLoopback();
         LoopbackObserver observer(*device);
         const double periodMs = 1000.0 * device->periodFrames() / kRate;
         std::printf("loopback device: mixer period %d frames = %.2f ms at %d Hz\n", device->periodFrames(), periodMs,
@@ -244,6 +244,9 @@ int main(int argc, char** argv)
     {
         MonitorObserver observer(server.monitor());
         auto device = PulseOutput::open();
+        // A fresh null sink has rendered ahead while nothing played: a new stream is played only once
+        // real time has caught up with it, about two seconds later.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
         std::printf("\nnull sink monitor, the program's own stream (what the user hears)\n");
         const Figures f = measure(*device, observer, host, trials);
         constexpr double kGoal = 15;

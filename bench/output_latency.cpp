@@ -1,20 +1,21 @@
-// What the user hears, and when: tone onset, tone stop to silence, speech onset and a key's audio
-// reset to silence, measured against the moment of the call
-//  - on the loopback device rendered at real-time pace (what the mixer computes),
-//  - at a PulseAudio null sink's monitor through the program's own low-latency stream,
-//  - at the same monitor through OpenAL Soft's own PulseAudio backend (the output used before),
-// on a private sound server that the benchmark starts and stops by its process id.
+// What the user hears, and when, through the program's own sound path (the mix on the audio
+// clock, the device sounds and the espeak-ng engine), measured against the moment of the call
+//  - on a loopback device rendered at real-time pace (the mixer's own figures, no output latency),
+//  - at a private PulseAudio null sink's monitor through the program's own low-latency stream,
+//  - at the same monitor through OpenAL's own output (the path where no sound server answers;
+//    here it goes through OpenAL's PulseAudio backend),
+// on a private sound server that the benchmark starts and stops by its process id. Tone lengths
+// are counted in frames recorded at the sink; the rest in milliseconds on the steady clock.
 // Usage: output_latency [trials]   (default 20)
 
-#include "host/qt_host.h"
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
-#include "sound/output/openal_sound_port.h"
+#include "audio/mix/audio_device.h"
+#include "audio/mix/paced_renderer.h"
+#include "audio/openal/openal_output.h"
 #include "audio/pulse/pulse_output.h"
-#include "sound/wave_list.h"
-#include "soundbank/default_bank.h"
-#include "speech/espeak/espeak_engine.h"
+#include "host/qt_host.h"
 #include "monitor_recorder.h"
+#include "speech/espeak/espeak_engine.h"
+#include "support/device_sounds_rig.h"
 #include "support/private_pulse.h"
 
 #include <QApplication>
@@ -32,17 +33,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kRate = 48000;
 // Windows-1250: a long Slovak sentence.
 const std::string kText = "Toto je dlh\xFD text, ktor\xFD bude preru\x9A" "en\xFD sk\xF4r, ne\xBE dozn\xED.";
+constexpr int kLoud = bench::MonitorRecorder::kLoud;
 
-// Where a path's audio is observed: a time line in milliseconds and the loud frames on it.
+// Where a path's audio is observed: a time line in milliseconds and the frames recorded on it.
 class Timeline {
 public:
     virtual ~Timeline() = default;
     virtual double nowMs() = 0;
     virtual double firstLoudAfter(double ms) = 0;
     virtual double lastLoudAfter(double ms) = 0;
+    // The left channel from `ms` on, one sample per frame.
+    virtual std::vector<std::int16_t> framesAfter(double ms) = 0;
 };
 
 // The loopback device's own time: frames rendered.
@@ -55,24 +58,29 @@ public:
           })
     {
     }
-    double nowMs() override { return double(renderer_.framesRendered()) * 1000.0 / kRate; }
+    double nowMs() override { return double(renderer_.framesRendered()) * 1000.0 / kMixRate; }
     double firstLoudAfter(double ms) override
     {
         std::lock_guard lock(mutex_);
-        for (std::size_t i = std::size_t(ms * kRate / 1000); i < left_.size(); ++i)
-            if (std::abs(left_[i]) > bench::MonitorRecorder::kLoud) return double(i) * 1000.0 / kRate;
+        for (std::size_t i = index(ms); i < left_.size(); ++i)
+            if (std::abs(left_[i]) > kLoud) return double(i) * 1000.0 / kMixRate;
         return -1;
     }
     double lastLoudAfter(double ms) override
     {
         std::lock_guard lock(mutex_);
-        const std::size_t from = std::size_t(ms * kRate / 1000);
-        for (std::size_t i = left_.size(); i-- > from;)
-            if (std::abs(left_[i]) > bench::MonitorRecorder::kLoud) return double(i) * 1000.0 / kRate;
+        for (std::size_t i = left_.size(); i-- > index(ms);)
+            if (std::abs(left_[i]) > kLoud) return double(i) * 1000.0 / kMixRate;
         return -1;
+    }
+    std::vector<std::int16_t> framesAfter(double ms) override
+    {
+        std::lock_guard lock(mutex_);
+        return {left_.begin() + static_cast<std::ptrdiff_t>(std::min(index(ms), left_.size())), left_.end()};
     }
 
 private:
+    static std::size_t index(double ms) { return std::size_t(std::max(0.0, ms) * kMixRate / 1000); }
     std::mutex mutex_;
     std::vector<std::int16_t> left_;
     PacedRenderer renderer_;
@@ -84,13 +92,15 @@ public:
     double nowMs() override { return bench::MonitorRecorder::nowMs(); }
     double firstLoudAfter(double ms) override { return recorder_.firstLoudAfter(ms); }
     double lastLoudAfter(double ms) override { return recorder_.lastLoudAfter(ms); }
+    std::vector<std::int16_t> framesAfter(double ms) override { return recorder_.framesAfter(ms); }
 
 private:
     bench::MonitorRecorder recorder_;
 };
 
 struct Figures {
-    std::vector<double> toneOnset, toneOnsetIdle, toneStop, toneKeyStop, speechOnset, keyToSilence;
+    std::vector<double> toneOnset, toneOnsetIdle, toneKeyStop, tone20, tone50, waitReturn, speechOnset, letterOnset,
+        keyToSilence;
     unsigned long underflows = 0;
 };
 
@@ -105,64 +115,86 @@ double poll(const std::function<double()>& found, std::chrono::milliseconds limi
     return -1;
 }
 
+// The length in ms of the sound recorded from `ms` on, first loud frame to last.
+double loudLength(Timeline& timeline, double ms)
+{
+    const auto left = timeline.framesAfter(ms);
+    std::ptrdiff_t first = -1, last = -1;
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (std::abs(left[i]) > kLoud) {
+            if (first < 0) first = std::ptrdiff_t(i);
+            last = std::ptrdiff_t(i);
+        }
+    return first < 0 ? -1 : double(last - first + 1) * 1000.0 / kMixRate;
+}
+
 Figures measure(AudioDevice& device, Timeline& timeline, QtHost& host, int trials)
 {
     Figures f;
-    OpenAlSoundPort port(device);
-    WaveList waves;
-    waves.load(defaultSoundBank(), &port);
+    bench::DeviceSoundsRig rig(device, host);
     EspeakEngine engine(host, &device);
-    WaveListItem& tone = waves.find("snd13");
+    WaveListItem& tone = rig.waves.find("snd13");
     tone.setLooped(true);
     tone.setFrequency(440 * 64);
     tone.setVolume(0);
-    std::this_thread::sleep_for(500ms);  // the monitor's first fragments arrive
+    // A fresh null sink has rendered ahead while nothing played: a new stream is played only once
+    // real time has caught up with it, about two seconds later.
+    rig.sounds.playclick(9);
+    std::this_thread::sleep_for(2500ms);
     const std::uint64_t underflowsBefore = device.output() ? device.output()->underflows() : 0;
-    auto phase = [&](const char* name) {
-        if (std::getenv("BENCH_DEBUG") && device.output())
-            std::printf("  [%s: %lu underflows]\n", name, (unsigned long)device.output()->underflows());
-    };
 
-    // `stops`: where the time from the stop to silence goes; a key's stop is heard at once.
-    auto toneTrial = [&](std::vector<double>& onsets, std::vector<double>* stops, bool byKey) {
+    auto toneTrial = [&](std::vector<double>& onsets, std::vector<double>* keyStops) {
         const double start = timeline.nowMs();
         tone.play(false, host);
         const double on = poll([&] { return timeline.firstLoudAfter(start); });
         if (on >= 0) onsets.push_back(on - start);
         std::this_thread::sleep_for(60ms);
-        const double cut = timeline.nowMs();
+        const double key = timeline.nowMs();
         tone.stop();
-        if (byKey) waves.silenceNow();
+        rig.waves.silenceNow();
         std::this_thread::sleep_for(120ms);
-        const double off = timeline.lastLoudAfter(cut);
-        if (stops && on >= 0) stops->push_back(std::max(0.0, off - cut));
+        if (keyStops && on >= 0) keyStops->push_back(std::max(0.0, timeline.lastLoudAfter(key) - key));
         std::this_thread::sleep_for(80ms);
     };
-    for (int i = 0; i < trials; ++i) toneTrial(f.toneOnset, &f.toneStop, false);
-    for (int i = 0; i < trials; ++i) toneTrial(f.toneOnset, &f.toneKeyStop, true);
-    phase("tones");
+    for (int i = 0; i < trials; ++i) toneTrial(f.toneOnset, &f.toneKeyStop);
     for (int i = 0; i < std::max(3, trials / 4); ++i) {
-        std::this_thread::sleep_for(3500ms);  // the output pauses after 3 s of silence
-        toneTrial(f.toneOnsetIdle, nullptr, false);
-        phase("after idle");
+        std::this_thread::sleep_for(device.idlePause() + 500ms);  // the output rests meanwhile
+        toneTrial(f.toneOnsetIdle, nullptr);
     }
     for (int i = 0; i < trials; ++i) {
+        for (auto [ms, lengths] : {std::pair{20, &f.tone20}, std::pair{50, &f.tone50}}) {
+            const double start = timeline.nowMs();
+            rig.sounds.basicsound({1000}, ms, 1);
+            std::this_thread::sleep_for(150ms);
+            if (const double length = loudLength(timeline, start - 60); length >= 0) lengths->push_back(length);
+        }
+        // The beep played with wait: its return against its last sample heard.
         const double start = timeline.nowMs();
-        engine.textData(kText);
-        const double on = poll([&] { return timeline.firstLoudAfter(start); });
-        if (on < 0) continue;
-        f.speechOnset.push_back(on - start);
-        std::this_thread::sleep_for(300ms);
-        const double key = timeline.nowMs();
-        engine.audioReset();
+        rig.sounds.playbeep();
+        const double returned = timeline.nowMs();
         std::this_thread::sleep_for(150ms);
-        f.keyToSilence.push_back(std::max(0.0, timeline.lastLoudAfter(key) - key));
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(100ms);
-        phase("speech");
+        if (const double last = timeline.lastLoudAfter(start); last >= 0) f.waitReturn.push_back(returned - last);
     }
+    const auto speechTrial = [&](const std::string& text, std::vector<double>& onsets, bool cut) {
+        const double start = timeline.nowMs();
+        engine.textData(text);
+        const double on = poll([&] { return timeline.firstLoudAfter(start); });
+        if (on < 0) return;
+        onsets.push_back(on - start);
+        std::this_thread::sleep_for(300ms);
+        if (cut) {
+            const double key = timeline.nowMs();
+            engine.audioReset();
+            std::this_thread::sleep_for(150ms);
+            f.keyToSilence.push_back(std::max(0.0, timeline.lastLoudAfter(key) - key));
+        }
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(300ms);
+    };
+    for (int i = 0; i < trials; ++i) speechTrial(kText, f.speechOnset, true);
+    for (int i = 0; i < trials; ++i) speechTrial(std::string(1, "kptcqabm"[i % 8]), f.letterOnset, false);
     if (device.output()) f.underflows = device.output()->underflows() - underflowsBefore;
-    waves.clear();
+    rig.waves.clear();
     return f;
 }
 
@@ -171,23 +203,40 @@ std::string summary(std::vector<double> v)
     if (v.empty()) return "no sound";
     std::sort(v.begin(), v.end());
     char text[96];
-    std::snprintf(text, sizeof text, "median %5.1f ms (%5.1f-%5.1f, n=%zu)", v[v.size() / 2], v.front(), v.back(),
+    std::snprintf(text, sizeof text, "median %6.1f ms (%6.1f to %6.1f, n=%zu)", v[v.size() / 2], v.front(), v.back(),
                   v.size());
     return text;
 }
 
+// Every value within [low, high].
+bool within(const std::vector<double>& v, double low, double high)
+{
+    return !v.empty() && std::all_of(v.begin(), v.end(), [&](double x) { return x >= low && x <= high; });
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 1e9;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void report(const char* path, const Figures& f, bool withUnderflows)
 {
+    auto line = [](const char* what, const std::vector<double>& v, const char* goal, bool met) {
+        std::printf("  %-30s %s   goal %s: %s\n", what, summary(v).c_str(), goal, met ? "met" : "NOT met");
+    };
     std::printf("\n%s\n", path);
-    std::printf("  tone onset            %s   goal <= 15 ms\n", summary(f.toneOnset).c_str());
-    std::printf("  tone onset after idle %s   goal <= 15 ms\n", summary(f.toneOnsetIdle).c_str());
-    std::printf("  tone end -> silence   %s   (a tone's natural end: the output's queue)\n",
-                summary(f.toneStop).c_str());
-    std::printf("  key's tone stop -> silence %s goal <= 15 ms\n", summary(f.toneKeyStop).c_str());
-    std::printf("  speech onset          %s   goal <= 20 ms + espeak-ng's leading silence\n",
-                summary(f.speechOnset).c_str());
-    std::printf("  key (reset) -> silence %s  goal <= 15 ms\n", summary(f.keyToSilence).c_str());
-    if (withUnderflows) std::printf("  underflows            %lu\n", f.underflows);
+    line("tone onset", f.toneOnset, "median <= 5 ms", median(f.toneOnset) <= 5);
+    line("tone onset after a rest", f.toneOnsetIdle, "every <= 15 ms", within(f.toneOnsetIdle, 0, 15));
+    line("tone of 20 ms lasts", f.tone20, "every 20 +- 1 ms", within(f.tone20, 19, 21));
+    line("tone of 50 ms lasts", f.tone50, "every 50 +- 1 ms", within(f.tone50, 49, 51));
+    line("key's tone stop -> silence", f.toneKeyStop, "every <= 10 ms", within(f.toneKeyStop, 0, 10));
+    line("beep with wait returns - last", f.waitReturn, "every within 5 ms", within(f.waitReturn, -5, 5));
+    line("speech onset (a sentence)", f.speechOnset, "every <= 10 ms", within(f.speechOnset, 0, 10));
+    line("speech onset (a letter)", f.letterOnset, "every <= 15 ms", within(f.letterOnset, 0, 15));
+    line("key (reset) -> silence", f.keyToSilence, "every <= 10 ms", within(f.keyToSilence, 0, 10));
+    if (withUnderflows) std::printf("  underflows                     %lu   goal 0: %s\n", f.underflows, f.underflows ? "NOT met" : "met");
 }
 
 }  // namespace
@@ -195,29 +244,30 @@ void report(const char* path, const Figures& f, bool withUnderflows)
 int main(int argc, char* argv[])
 {
     const int trials = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::PrivatePulse server;  // before anything reads HOME or the runtime folder
     QApplication app(argc, argv);
     QtHost host;
+    EspeakEngine::prepareLibrary();  // as the program does, before its stream
 
     {
-        auto device = AudioDevice::openLoopback(kRate);
+        auto device = AudioDevice::openLoopback();
         LoopbackTimeline timeline(*device);
-        report("loopback device (the mixer's own figures)", measure(*device, timeline, host, trials), false);
+        report("loopback device rendered at real-time pace (the mixer's own figures)",
+               measure(*device, timeline, host, trials), false);
     }
     {
         MonitorTimeline timeline(server.monitor());
         auto device = PulseOutput::open();
-        report("null sink monitor, the program's own low-latency stream",
-               measure(*device, timeline, host, trials), true);
+        report("null sink monitor, the program's own stream", measure(*device, timeline, host, trials), true);
     }
     {
         MonitorTimeline timeline(server.monitor());
-        auto device = AudioDevice::openDefault();
-        report("null sink monitor, OpenAL Soft's own PulseAudio backend (the output before)",
-               measure(*device, timeline, host, trials), false);
+        auto device = OpenAlOutput::open();
+        report("null sink monitor, OpenAL's own output (where no sound server answers; here through its "
+               "PulseAudio backend)",
+               measure(*device, timeline, host, std::max(3, trials / 4)), false);
     }
-    std::printf("\nespeak-ng's leading silence is in every speech onset; the loopback figure shows it with "
-                "no output latency.\n");
     return 0;
 }

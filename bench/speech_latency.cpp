@@ -1,8 +1,8 @@
 // Speech output costs through the real path: the Qt event loop, the speech facade, espeak-ng and
-// OpenAL.
-//  (a) the process's CPU time while speaktext waits for a long text, on the default audio device
-//      (run it with a sound server, or with ALSOFT_DRIVERS=null for OpenAL's own real-time null
-//      output);
+// the program's mix.
+//  (a) the process's CPU time while speaktext waits for a long text, through the program's own audio
+//      output (the sound server's stream when one answers, else OpenAL's own output; run it with a
+//      sound server, or with ALSOFT_DRIVERS=null for OpenAL's real-time null output);
 //  (b) how long after stopspeech (from a timer event inside the waiting speaktext, as a key press
 //      would) the audio falls silent, on a loopback device rendered at real-time pace;
 //  (c) the espeak-ng engine and the system voice (speech-dispatcher) side by side, measured at the
@@ -13,8 +13,9 @@
 
 #include "host/qt_host.h"
 #include "support/period_listener.h"
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
+#include "audio/mix/audio_device.h"
+#include "sound/output/audio_output.h"
+#include "audio/mix/paced_renderer.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"
 #include "speech/speechd/speechd_voice.h"
@@ -64,35 +65,13 @@ using Listener = bench::PeriodListener;
 
 using bench::cpuSeconds;
 using bench::wallSeconds;
+using bench::threadCpu;
 
 long voluntarySwitches()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_nvcsw;
-}
-
-// CPU seconds of each thread of the process, summed by thread name.
-std::map<std::string, double> threadCpu()
-{
-    std::map<std::string, double> seconds;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream in(task.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const auto open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        // After the name: state, then fields 4..13, then utime and stime (fields 14 and 15).
-        std::istringstream rest(stat.substr(close + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14) utime = std::stod(field);
-            if (i == 15) stime = std::stod(field);
-        }
-        seconds[stat.substr(open + 1, close - open - 1)] += (utime + stime) / tick;
-    }
-    return seconds;
 }
 
 double cpuShare = 0;
@@ -269,7 +248,7 @@ void sideBySide(QtHost& host, int trials)
     }
     std::unique_ptr<AudioDevice> device;
     try {
-        device = AudioDevice::openDefault();
+        device = openAudioOutput();
     } catch (const std::exception& error) {
         std::printf("(c) skipped: %s\n", error.what());
         return;
@@ -281,7 +260,7 @@ void sideBySide(QtHost& host, int trials)
         std::snprintf(text, sizeof text, "min %.1f / median %.1f / max %.1f ms", v.front(), v[v.size() / 2], v.back());
         return std::string(text);
     };
-    const double period = 1000.0 / AudioDevice::kRefreshHz;
+    const double period = 1000.0 * AudioDevice::kPeriodFrames / kMixRate;
 
     SpeechPath engine(host, device.get());
     const Trials e = measure(host, engine.speech, engine.state, monitor, trials);
@@ -325,7 +304,7 @@ int main(int argc, char** argv)
     {
         std::unique_ptr<AudioDevice> device;
         try {
-            device = AudioDevice::openDefault();
+            device = openAudioOutput();
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s (start a sound server or set ALSOFT_DRIVERS=null)\n", error.what());
             return 1;
@@ -362,7 +341,7 @@ int main(int argc, char** argv)
     std::vector<double> latencies;
     double goal = 0;
     {
-    auto device = AudioDevice::openLoopback(kRate);
+    auto device = AudioDevice::openLoopback();
     SpeechPath path(host, device.get());
     Listener listener;
     PacedRenderer renderer(*device, [&](std::span<const std::int16_t> period, std::int64_t first) {

@@ -6,8 +6,8 @@
 #include "app/qt_tone_timer.h"
 #include "host/host.h"
 #include "sound/device_sounds.h"
-#include "audio/openal/audio_device.h"
-#include "sound/output/openal_sound_port.h"
+#include "audio/mix/audio_device.h"
+#include "sound/output/mix_sound_port.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
 
@@ -22,7 +22,7 @@ struct DeviceSoundsRig {
         toneTimer.attach(&timer);
     }
 
-    OpenAlSoundPort port;
+    MixSoundPort port;
     WaveList waves;
     QTimer timer;
     QtToneTimer toneTimer;

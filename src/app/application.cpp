@@ -72,7 +72,7 @@ void Application::openAudio()
 SoundPort* Application::openSoundDevice()
 {
     if (!audio_) openAudio();
-    soundPort_ = std::make_unique<OpenAlSoundPort>(*audio_);
+    soundPort_ = std::make_unique<MixSoundPort>(*audio_);
     return soundPort_.get();
 }
 

@@ -14,8 +14,8 @@
 #include "input/data_entry/program_end.h"
 #include "input/tform2.h"
 #include "review/tform6.h"
-#include "audio/openal/audio_device.h"
-#include "sound/output/openal_sound_port.h"
+#include "audio/mix/audio_device.h"
+#include "sound/output/mix_sound_port.h"
 #include "sound/tform5.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speechd/speechd_voice.h"
@@ -92,7 +92,7 @@ private:
 
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;
-    std::unique_ptr<OpenAlSoundPort> soundPort_;
+    std::unique_ptr<MixSoundPort> soundPort_;
     std::unique_ptr<SpeechdVoice> systemVoice_;
     std::unique_ptr<SingleCopy> singleCopy_;
     std::string sharedFolderReason_;  // set when another running copy owns the saved game

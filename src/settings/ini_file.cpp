@@ -146,8 +146,11 @@ void IniFile::writeText(const char* section, const char* key, const std::string&
     FileContent content = readWholeFile(path_);
     // Never rewrite a file whose content could not be read: its other lines would be lost.
     if (content.state == FileState::Unreadable) refuse(path_);
-    IniText text(std::move(content.bytes));
+    const bool existed = content.state == FileState::Read;
+    IniText text(content.bytes);
     text.setValue(section, key, value);
+    // A write that would change nothing leaves the file as it is: no rewrite, no sync.
+    if (existed && text.bytes() == content.bytes) return;
     try {
         replaceFileAtomically(path_, text.bytes());
     } catch (const FileError&) {

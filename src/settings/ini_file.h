@@ -27,8 +27,9 @@ public:
     // At most 2047 characters.
     std::string readText(const char* section, const char* key, const std::string& fallback) const;
 
-    // Each write replaces the file atomically; a refused write, and any write to a file that exists
-    // but cannot be read, throws std::runtime_error("Unable to write to <path>").
+    // Each write replaces the file atomically, unless the file already holds exactly what it would
+    // hold after the write; a refused write, and any write to a file that exists but cannot be
+    // read, throws std::runtime_error("Unable to write to <path>").
     void writeInteger(const char* section, const char* key, std::int32_t value) const;
     void writeBool(const char* section, const char* key, bool value) const;
     void writeText(const char* section, const char* key, const std::string& value) const;

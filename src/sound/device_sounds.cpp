@@ -21,7 +21,6 @@ std::string toneName(std::size_t channel, std::uint8_t set)
 DeviceSounds::DeviceSounds(SoundState& state, WaveList& waves, ToneTimer& timer, Host& host)
     : state_(state), waves_(waves), timer_(timer), host_(host)
 {
-    // The tones' natural end: they fade out behind what the output holds queued, in step.
     timer_.setOnTick([this] { endWait(false); });
 }
 
@@ -47,7 +46,15 @@ void DeviceSounds::basicsound(const std::vector<double>& tones, double duration,
         item.setVolume(state_.sndvolume);
         item.play(false, host_);
     }
-    timer_.start(state_.lastduration);
+    // On the audio clock the tones end in the mix, exactly their time after they began, and the
+    // wait ends when that is heard; otherwise the main window's timer ends it.
+    const std::uint64_t wait = ++toneWait_;
+    const bool clocked = waves_.endTonesAfter(state_.lastduration, [this, wait] {
+        host_.post([this, wait] {
+            if (wait == toneWait_) endWait(false);
+        });
+    });
+    if (!clocked) timer_.start(state_.lastduration);
     waitWhile(host_, state_.soundwaiting);
     for (std::size_t channel = 1; channel <= count; ++channel) waves_.find(toneName(channel, soundSet)).stop();
     if (endedByKey_ && count > 0) waves_.silenceNow();
@@ -81,6 +88,8 @@ void DeviceSounds::endWait(bool byKey)
     endedByKey_ = byKey;
     state_.soundwaiting = false;
     timer_.stop();
+    ++toneWait_;
+    waves_.cancelTonesEnd();
 }
 
 }  // namespace tarvika

@@ -14,7 +14,9 @@ class DeviceSounds {
 public:
     DeviceSounds(SoundState& state, WaveList& waves, ToneTimer& timer, Host& host);
 
-    // Plays the tones together for `duration` ms in sound `set`, waiting with events flowing.
+    // Plays the tones together for `duration` ms in sound `set`, waiting with events flowing. On an
+    // output with an audio clock the tones end in the mix and the wait with what is heard; else
+    // the tone timer ends both.
     // A set above 9 and a negative duration repeat the previous call's values.
     void basicsound(const std::vector<double>& tones, double duration, double set);
     void playbeep();
@@ -34,6 +36,8 @@ private:
     ToneTimer& timer_;
     Host& host_;
     bool endedByKey_ = false;
+    // Counts the tone waits, so the end of one that is over ends no later one.
+    std::uint64_t toneWait_ = 0;
 };
 
 }  // namespace tarvika

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,13 @@ public:
     // Attenuation in hundredths of a decibel, 0 (full) to -10000 (silence).
     virtual void setVolume(std::int32_t hundredthsOfDb) = 0;
     virtual void setPan(std::int32_t pan) = 0;
+    // `ended` runs (on any thread) once the play just started has been heard to its end. False
+    // when the voice cannot tell: the caller then asks playing() from time to time.
+    virtual bool whenEnded(std::function<void()> ended)
+    {
+        (void)ended;
+        return false;
+    }
 };
 
 // A wave prepared for playing; each voice made of it plays independently.
@@ -39,6 +47,17 @@ public:
     // Voices have just been stopped by the user: let the silence be heard at once rather than
     // after what the output holds queued.
     virtual void silenceNow() {}
+    // Tones on the audio clock: every looped voice sounding now stops `ms` after the last play
+    // began (never, for 0), and `ended` runs (on any thread) when that end is heard. False when the
+    // port keeps no audio clock: the caller then times the tones itself.
+    virtual bool endTonesAfter(std::int64_t ms, std::function<void()> ended)
+    {
+        (void)ms;
+        (void)ended;
+        return false;
+    }
+    // The end asked for last runs nothing any more.
+    virtual void cancelTonesEnd() {}
 };
 
 }  // namespace tarvika

@@ -3,6 +3,7 @@
 #include "common/ascii.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <stdexcept>
 
@@ -14,6 +15,12 @@ constexpr int kWaitPollMs = 10;
 // A wait for a sound ends this long after the sound's own length at the latest, so an output
 // that has stopped playing cannot hold the program.
 constexpr std::int64_t kWaitMarginMs = 250;
+
+// A wait for a sound's end, shared with the voice's end notice.
+struct EndWait {
+    std::atomic<bool> ended{false};
+    std::atomic<bool> sleepingFirst{true};
+};
 
 }  // namespace
 
@@ -74,11 +81,29 @@ void WaveListItem::play(bool wait, Host& host)
     copy->setFrequency(frequency_);
     copy->setPan(0);
     copy->setVolume(volume_);
+    const std::int64_t called = host.monotonicMs();
     copy->play(false);
     if (!wait) return;
     const std::int64_t length = copy->lengthMs();
-    const std::int64_t endBy = length >= 0 ? host.monotonicMs() + length + kWaitMarginMs : INT64_MAX;
-    while (copy->playing() && host.monotonicMs() < endBy) host.waitForNonInputEventsFor(kWaitPollMs);
+    if (length < 0) {
+        while (copy->playing()) host.waitForNonInputEventsFor(kWaitPollMs);
+        return;
+    }
+    // A sound is not heard to its end before its length has passed since it was started: the wait
+    // sleeps that long first, then until the voice's end notice (which wakes it only then).
+    auto endWait = std::make_shared<EndWait>();
+    const bool told = copy->whenEnded([&host, endWait] {
+        endWait->ended = true;
+        if (!endWait->sleepingFirst) host.post([] {});
+    });
+    const std::int64_t first = called + length, endBy = first + kWaitMarginMs;
+    for (std::int64_t now = host.monotonicMs(); now < first; now = host.monotonicMs())
+        host.waitForNonInputEventsFor(static_cast<int>(first - now));
+    endWait->sleepingFirst = false;
+    for (std::int64_t now = host.monotonicMs(); now < endBy; now = host.monotonicMs()) {
+        if (told ? endWait->ended.load() : !copy->playing()) break;
+        host.waitForNonInputEventsFor(told ? static_cast<int>(endBy - now) : kWaitPollMs);
+    }
 }
 
 void WaveListItem::stop()
@@ -108,6 +133,16 @@ WaveListItem& WaveList::find(const std::string& name)
 void WaveList::silenceNow()
 {
     if (port_) port_->silenceNow();
+}
+
+bool WaveList::endTonesAfter(std::int64_t ms, std::function<void()> ended)
+{
+    return port_ && port_->endTonesAfter(ms, std::move(ended));
+}
+
+void WaveList::cancelTonesEnd()
+{
+    if (port_) port_->cancelTonesEnd();
 }
 
 void WaveList::clear()

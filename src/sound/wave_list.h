@@ -4,6 +4,7 @@
 #include "sound/bank/wave_item.h"
 #include "sound/sound_port.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ public:
     void setFrequency(std::uint32_t samplesPerSecond);
     void setVolume(std::int32_t hundredthsOfDb);
     // Looped: restart and repeat until stopped. Not looped: one more copy plays once; with `wait`
-    // the call returns when that copy has stopped, checking every 10 ms without handling events.
+    // the call returns when that copy has been heard to its end. The wait sleeps in the event loop
+    // without taking keys; a voice that cannot say when it ends is asked every 10 ms.
     void play(bool wait, Host& host);
     void stop();
 
@@ -47,6 +49,9 @@ public:
     bool prepared() const { return prepared_; }
     // The stops just made are heard at once (see SoundPort::silenceNow).
     void silenceNow();
+    // See SoundPort::endTonesAfter; false without a port.
+    bool endTonesAfter(std::int64_t ms, std::function<void()> ended);
+    void cancelTonesEnd();
     void clear();
 
 private:

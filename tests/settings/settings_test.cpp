@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvika {
@@ -259,6 +260,32 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsNeverRewritten)
     EXPECT_EQ(settings.loadlanguage(), 1000);
     EXPECT_THROW(settings.savelanguage(3000), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(path));
+}
+
+TEST_F(SettingsFile, AWriteThatChangesNothingLeavesTheFileAlone)
+{
+    const std::string text = "[Sounds]\r\nTarvikaSounds = 1\r\nsndvolume=0x10\r\n[keyboard]\r\nbraillekeys=0\r\n";
+    write(text);
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ini.writeBool("sounds", "tarvikasounds", true);
+    ini.writeBool("KEYBOARD", "BrailleKeys", false);
+    EXPECT_EQ(inode(), before) << "the file was replaced";
+    EXPECT_EQ(content(), text);
+
+    // The same number spelled another way is written as the program spells it.
+    ini.writeInteger("sounds", "sndvolume", 16);
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(content(), "[Sounds]\r\nTarvikaSounds = 1\r\nsndvolume=16\r\n[keyboard]\r\nbraillekeys=0\r\n");
+
+    // A missing file is written even when the value is the default.
+    fs::remove(path);
+    ini.writeBool("voice", "voiceallowed", false);
+    EXPECT_EQ(content(), "[voice]\nvoiceallowed=0\n");
 }
 
 TEST_F(SettingsFile, VoiceSettingsRoundTrip)

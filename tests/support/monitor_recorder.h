@@ -5,6 +5,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -78,6 +79,14 @@ public:
         for (std::size_t i = times_.size(); i-- > 0 && times_[i] >= fromMs;)
             if (std::abs(left_[i]) > kLoud) return times_[i];
         return -1;
+    }
+    // The recorded frames from `fromMs` on, one sample of the left channel each: at the sink,
+    // frames are the audio clock, whatever the times of their arrival.
+    std::vector<std::int16_t> framesAfter(double fromMs)
+    {
+        std::lock_guard lock(mutex_);
+        const auto first = std::lower_bound(times_.begin(), times_.end(), fromMs);
+        return {left_.begin() + (first - times_.begin()), left_.end()};
     }
     void clear()
     {

@@ -6,24 +6,27 @@
 #include <pulse/rtclock.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
 #include <stdexcept>
-#include <string>
 
 namespace tarvika {
 
 namespace {
 
-constexpr int kRate = 48000;
 constexpr int kChannels = 2;
 constexpr std::size_t kFrameBytes = kChannels * sizeof(std::int16_t);
-// Dither leaves the silence of 16-bit output at +-1.
-constexpr int kSilence = 8;
+// How long the server's last word on where it reads is trusted before it is asked again.
+constexpr std::uint64_t kClockRefreshUs = 250'000;
+// What may pass between the server's answer and the arrival of what is written next.
+constexpr Frame kTransitFrames = kMixRate / 1000;
 
-std::int64_t framesFor(std::chrono::microseconds duration)
+Frame framesFor(std::chrono::microseconds duration)
 {
-    return duration.count() * kRate / 1'000'000;
+    return duration.count() * kMixRate / 1'000'000;
+}
+
+Frame framesBetween(std::uint64_t fromUs, std::uint64_t toUs)
+{
+    return static_cast<Frame>((toUs - fromUs) * kMixRate / 1'000'000);
 }
 
 }  // namespace
@@ -32,18 +35,15 @@ std::unique_ptr<AudioDevice> PulseOutput::open(PulseLatency latency, std::chrono
                                                std::chrono::milliseconds timeout)
 {
     return AudioDevice::openWithOutput(
-        kRate,
-        [&](AudioDevice& device) { return std::make_unique<PulseOutput>(device, latency, timeout); },
-        idlePause);
+        [&](AudioDevice& device) { return std::make_unique<PulseOutput>(device, latency, timeout); }, idlePause);
 }
 
 PulseOutput::PulseOutput(AudioDevice& device, PulseLatency latency, std::chrono::milliseconds timeout)
     : device_(device),
       targetFrames_(framesFor(latency.target)),
       requestFrames_(framesFor(latency.request)),
-      pieceFrames_(kRate * kPieceMs / 1000)
+      idleFrames_(framesForMs(device.idlePause().count()))
 {
-    if (device.sampleRate() != kRate) throw std::runtime_error("The sound server output needs a 48 kHz mix");
     loop_ = pa_threaded_mainloop_new();
     if (!loop_) throw std::runtime_error("No sound server: libpulse cannot start");
     pa_threaded_mainloop_set_name(loop_, "tarvika-pulse");
@@ -82,6 +82,8 @@ PulseOutput::~PulseOutput()
     close();
 }
 
+// ---- Connection ----
+
 void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
 {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
@@ -107,12 +109,18 @@ void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
         pa_threaded_mainloop_wait(loop_);
     }
 
-    const pa_sample_spec format{PA_SAMPLE_S16LE, kRate, kChannels};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, kMixRate, kChannels};
     stream_ = pa_stream_new(context_, "speech and sounds", &format, nullptr);
     if (!stream_) throw std::runtime_error("The sound server refuses a stream");
     pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
     pa_stream_set_underflow_callback(stream_, &PulseOutput::onUnderflow, this);
+    // The new stream's first frame is the next frame of the mix.
+    serverBase_ = written_;
+    {
+        std::lock_guard lock(clockMutex_);
+        clockValid_ = false;
+    }
     // A short queue at the server, topped up in small requests; playing starts with the first
     // sample written and goes on through a gap instead of waiting to refill.
     pa_buffer_attr attr{};
@@ -133,9 +141,6 @@ void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
     }
     api->time_free(deadline_);
     deadline_ = nullptr;
-    // A fresh stream: the mix follows on from where it is, and nothing counted before applies.
-    written_ = 0;
-    lastLoud_ = -1;
     lost_ = false;
     if (paused_)
         if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
@@ -143,8 +148,12 @@ void PulseOutput::connectLocked(std::chrono::milliseconds timeout)
 
 void PulseOutput::disconnectLocked()
 {
-    if (deadline_) pa_threaded_mainloop_get_api(loop_)->time_free(deadline_);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    if (deadline_) api->time_free(deadline_);
     deadline_ = nullptr;
+    if (noticeTimer_) api->time_free(noticeTimer_);
+    noticeTimer_ = nullptr;
+    armedUs_ = PA_USEC_INVALID;
     if (stream_) {
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
         pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
@@ -159,6 +168,7 @@ void PulseOutput::disconnectLocked()
         pa_context_unref(context_);
         context_ = nullptr;
     }
+    refreshing_ = false;
 }
 
 void PulseOutput::close()
@@ -188,21 +198,17 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self)
     pa_threaded_mainloop_signal(out->loop_, 0);
 }
 
-void PulseOutput::onWrite(pa_stream*, std::size_t, void* self)
+bool PulseOutput::streamReadyLocked() const
 {
-    // Every request is answered, paused or not: one left unanswered is never asked again.
-    static_cast<PulseOutput*>(self)->answerRequestLocked();
+    return stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
 }
 
-void PulseOutput::answerRequestLocked()
+// ---- Writing ----
+
+void PulseOutput::onWrite(pa_stream*, std::size_t, void* self)
 {
-    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
-    // What the server asked for, less what a replacement wrote ahead of its request.
-    const std::size_t bytes = pa_stream_writable_size(stream_);
-    if (bytes == static_cast<std::size_t>(-1) || bytes < kFrameBytes) return;
-    renderAndWrite(static_cast<std::int64_t>(bytes / kFrameBytes), 0);
-    // Only what the server asks for shows that the stream plays; writes over its queue do not.
-    ++progress_;
+    // Every request is answered, resting or not: one left unanswered is never asked again.
+    static_cast<PulseOutput*>(self)->answerRequestLocked();
 }
 
 void PulseOutput::onUnderflow(pa_stream*, void* self)
@@ -210,25 +216,60 @@ void PulseOutput::onUnderflow(pa_stream*, void* self)
     ++static_cast<PulseOutput*>(self)->underflows_;
 }
 
-void PulseOutput::renderAndWrite(std::int64_t frames, std::int64_t backFrames)
+void PulseOutput::answerRequestLocked()
 {
-    if (frames <= 0 || !stream_) return;
-    buffer_.resize(static_cast<std::size_t>(frames) * kChannels);
-    for (std::int64_t done = 0; done < frames;) {
-        const int piece = static_cast<int>(std::min<std::int64_t>(pieceFrames_, frames - done));
-        std::int16_t* at = buffer_.data() + done * kChannels;
-        device_.render(at, piece);
-        for (int i = 0; i < piece * kChannels; ++i)
-            if (std::abs(at[i]) > kSilence) lastLoud_ = written_ + done + i / kChannels;
-        done += piece;
-    }
-    pa_stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr,
-                    -backFrames * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_RELATIVE);
-    written_ += frames;
+    if (!streamReadyLocked()) return;
+    // What the server asked for, less what a change wrote ahead of its request.
+    const std::size_t bytes = pa_stream_writable_size(stream_);
+    if (bytes == static_cast<std::size_t>(-1) || bytes < kFrameBytes) return;
+    writeLocked(written_, written_ + static_cast<Frame>(bytes / kFrameBytes));
+    // Only what the server asks for shows that the stream plays; writes over its queue do not.
+    ++progress_;
+
+    device_.forgetBefore(written_ - targetFrames_ - kMixRate);
+    runNoticesLocked();
+    armNoticesLocked();
+    // Quiet long enough by the estimate: the server is asked before the stream rests, since a
+    // sink may have stopped taking what it was given (a fresh null sink does for a while).
+    refreshClockLocked(!paused_ && playingAt() >= restFromLocked());
 }
 
-// How much the server holds queued now, asked of the server itself.
-std::optional<std::int64_t> PulseOutput::queuedFramesLocked()
+Frame PulseOutput::restFromLocked() const
+{
+    return std::max(device_.quietFrom(), awakeFrom_) + idleFrames_;
+}
+
+void PulseOutput::writeLocked(Frame from, Frame to)
+{
+    if (!stream_) return;
+    to = std::max(to, written_);
+    if (to <= from) return;
+    const Frame frames = to - from;
+    buffer_.resize(static_cast<std::size_t>(frames) * kChannels);
+    device_.renderAt(from, buffer_.data(), static_cast<int>(frames));
+    // A relative seek: libpulse and the server count it alike, so the requests that follow keep
+    // the queue at its length.
+    pa_stream_write(stream_, buffer_.data(), buffer_.size() * sizeof(std::int16_t), nullptr,
+                    -(written_ - from) * static_cast<std::int64_t>(kFrameBytes), PA_SEEK_RELATIVE);
+    written_ = to;
+}
+
+void PulseOutput::remixFrom(Frame frame)
+{
+    pa_threaded_mainloop_lock(loop_);
+    if (paused_) {
+        resumeLocked();
+    } else if (streamReadyLocked() && frame < written_) {
+        // Never further back than the server can still hold.
+        writeLocked(std::max(frame, written_ - targetFrames_ - 2 * requestFrames_), written_);
+    }
+    armNoticesLocked();
+    pa_threaded_mainloop_unlock(loop_);
+}
+
+// ---- The clock ----
+
+std::optional<Frame> PulseOutput::askPlayingLocked()
 {
     timingDone_ = false;
     pa_operation* update = pa_stream_update_timing_info(
@@ -255,63 +296,178 @@ std::optional<std::int64_t> PulseOutput::queuedFramesLocked()
     const bool answered = timingDone_;
     if (!answered) pa_operation_cancel(update);
     pa_operation_unref(update);
-    const pa_timing_info* timing = answered ? pa_stream_get_timing_info(stream_) : nullptr;
-    if (!timing || timing->read_index_corrupt || timing->write_index_corrupt) return std::nullopt;
-    // What played while the answer came back is no longer queued; rather keep a millisecond of the
-    // old mix than drop the start of the new one.
-    const std::int64_t travelled = static_cast<std::int64_t>(pa_rtclock_now() - asked) * kRate / 1'000'000;
-    const std::int64_t queued = (timing->write_index - timing->read_index) / static_cast<std::int64_t>(kFrameBytes);
-    return std::max<std::int64_t>(0, queued - travelled);
+    if (!answered || !streamReadyLocked()) return std::nullopt;
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
+    if (!timing || timing->read_index_corrupt) return std::nullopt;
+    // Read where the server was when asked; what played while the answer came back is counted
+    // on top, so a change is rather late by a millisecond than placed in what was taken.
+    setClock(serverBase_ + timing->read_index / static_cast<std::int64_t>(kFrameBytes), asked);
+    return playingAt();
 }
 
-// Writes a fresh mix over what the server holds queued, from where it reads now. Writing over it
-// rather than flushing first leaves the queue never empty, so the sink does not run dry meanwhile.
-// The write seeks back from the end of the queue by what the server says it holds, rather than
-// seeking to the read position: libpulse and the server count a relative seek alike, so the
-// requests that follow keep the queue at its length. After a seek to the read position libpulse
-// counts all of the write as new audio, writes that much less than the server asks from then on,
-// and the queue shrinks with every replacement.
-void PulseOutput::replaceQueuedLocked()
+void PulseOutput::setClock(Frame playing, std::uint64_t atUs)
 {
-    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
-    const std::optional<std::int64_t> queued = queuedFramesLocked();
-    if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
-    if (!queued) {
-        // No answer: the fresh mix follows what is queued; only its start is late.
-        answerRequestLocked();
+    std::lock_guard lock(clockMutex_);
+    clockValid_ = true;
+    clockFrame_ = playing;
+    clockUs_ = atUs;
+}
+
+Frame PulseOutput::playingAt() const
+{
+    std::lock_guard lock(clockMutex_);
+    if (!clockValid_ || paused_) return -1;
+    return clockFrame_ + framesBetween(clockUs_, pa_rtclock_now());
+}
+
+void PulseOutput::refreshClockLocked(bool thenRest)
+{
+    std::uint64_t since;
+    {
+        std::lock_guard lock(clockMutex_);
+        since = clockValid_ ? pa_rtclock_now() - clockUs_ : kClockRefreshUs;
+    }
+    restAfterRefresh_ = restAfterRefresh_ || thenRest;
+    if (refreshing_ || (since < kClockRefreshUs && !thenRest) || !streamReadyLocked()) return;
+    refreshing_ = true;
+    refreshAskedUs_ = pa_rtclock_now();
+    pa_operation* update = pa_stream_update_timing_info(
+        stream_,
+        [](pa_stream* stream, int success, void* self) {
+            auto* out = static_cast<PulseOutput*>(self);
+            out->refreshing_ = false;
+            const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
+            if (!timing || timing->read_index_corrupt || out->paused_) return;
+            out->setClock(out->serverBase_ + timing->read_index / static_cast<std::int64_t>(kFrameBytes),
+                          out->refreshAskedUs_);
+            if (out->restAfterRefresh_ && out->playingAt() >= out->restFromLocked()) out->pauseLocked();
+            out->restAfterRefresh_ = false;
+        },
+        this);
+    if (update)
+        pa_operation_unref(update);
+    else
+        refreshing_ = false;
+}
+
+// ---- Changes ----
+
+Frame PulseOutput::changeableFrom()
+{
+    pa_threaded_mainloop_lock(loop_);
+    Frame from = written_;
+    if (paused_) {
+        resumeLocked();
+        if (const Frame playing = playingAt(); playing >= 0) from = playing;
+    } else if (streamReadyLocked()) {
+        // A millisecond on, so the change reaches the server before it takes that frame. No
+        // answer: the change follows what is queued; only its start is late.
+        const std::optional<Frame> playing = askPlayingLocked();
+        from = playing ? std::min(*playing + kTransitFrames, written_) : written_;
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    return from;
+}
+
+// ---- Notices ----
+
+void PulseOutput::runNoticesLocked()
+{
+    const Frame playing = playingAt();
+    if (playing >= 0) device_.runNotices(playing + kNoticeLead);
+}
+
+void PulseOutput::armNoticesLocked()
+{
+    const Frame next = device_.nextNotice();
+    armNoticesAtLocked(next);
+}
+
+void PulseOutput::armNoticesAtLocked(Frame next)
+{
+    std::uint64_t dueUs = PA_USEC_INVALID;
+    if (next < kForever && context_) {
+        std::lock_guard lock(clockMutex_);
+        const std::uint64_t now = pa_rtclock_now();
+        if (!clockValid_ || paused_) {
+            dueUs = now + 5000;  // look again once the clock is known
+        } else {
+            const Frame ahead = next - kNoticeLead - clockFrame_;
+            dueUs = clockUs_ + static_cast<std::uint64_t>(std::max<Frame>(ahead, 0)) * 1'000'000 / kMixRate;
+            dueUs = std::max<std::uint64_t>(dueUs, now);
+        }
+    }
+    if (!context_) return;
+    // Set again only when it changes: every change from another thread wakes libpulse's thread.
+    const auto differs = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b > 200 : b - a > 200; };
+    if (dueUs == armedUs_ || (dueUs != PA_USEC_INVALID && armedUs_ != PA_USEC_INVALID && !differs(dueUs, armedUs_)))
+        return;
+    armedUs_ = dueUs;
+    if (!noticeTimer_) {
+        if (dueUs == PA_USEC_INVALID) return;
+        noticeTimer_ = pa_context_rttime_new(
+            context_, dueUs,
+            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+                auto* out = static_cast<PulseOutput*>(self);
+                out->armedUs_ = PA_USEC_INVALID;
+                out->runNoticesLocked();
+                out->armNoticesLocked();
+            },
+            this);
         return;
     }
-    renderAndWrite(std::max(targetFrames_, *queued), *queued);
-    // A request still open after it is answered now; the next comes only after the server plays more.
-    answerRequestLocked();
+    pa_context_rttime_restart(context_, noticeTimer_, dueUs);
 }
 
-bool PulseOutput::queuedIsSilentLocked() const
+void PulseOutput::noticesChanged()
 {
-    // The server never holds more than the target and one request.
-    return written_ - lastLoud_ > targetFrames_ + requestFrames_;
+    pa_threaded_mainloop_lock(loop_);
+    // Every change to the timer from another thread wakes libpulse's thread: a notice that comes
+    // after the next request is armed when that request is answered.
+    const Frame next = device_.nextNotice();
+    const Frame playing = playingAt();
+    if (paused_ || playing < 0 || next - kNoticeLead < playing + 2 * requestFrames_) armNoticesAtLocked(next);
+    pa_threaded_mainloop_unlock(loop_);
 }
+
+// ---- Resting ----
 
 void PulseOutput::pause()
 {
     pa_threaded_mainloop_lock(loop_);
-    paused_ = true;
-    if (stream_)
-        if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
-    setRunning(false);
+    pauseLocked();
     pa_threaded_mainloop_unlock(loop_);
 }
 
 void PulseOutput::resume()
 {
     pa_threaded_mainloop_lock(loop_);
-    paused_ = false;
-    // Fresh audio goes in before the stream runs again, so it does not start with a gap.
-    replaceQueuedLocked();
-    if (stream_)
-        if (pa_operation* cork = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(cork);
-    setRunning(true);
+    resumeLocked();
     pa_threaded_mainloop_unlock(loop_);
+}
+
+void PulseOutput::pauseLocked()
+{
+    if (paused_) return;
+    paused_ = true;
+    if (stream_)
+        if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
+    setRunning(false);
+}
+
+void PulseOutput::resumeLocked()
+{
+    if (!paused_) return;
+    paused_ = false;
+    awakeFrom_ = written_;
+    if (streamReadyLocked()) {
+        // Fresh audio from where the server stopped reading goes in before the stream runs again.
+        const Frame from = askPlayingLocked().value_or(written_);
+        awakeFrom_ = from;
+        writeLocked(from, from + targetFrames_);
+        if (pa_operation* cork = pa_stream_cork(stream_, 0, nullptr, nullptr)) pa_operation_unref(cork);
+    }
+    setRunning(true);
 }
 
 void PulseOutput::stallForTest()
@@ -321,6 +477,8 @@ void PulseOutput::stallForTest()
         if (pa_operation* cork = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(cork);
     pa_threaded_mainloop_unlock(loop_);
 }
+
+// ---- Watching ----
 
 void PulseOutput::setRunning(bool running)
 {
@@ -335,7 +493,8 @@ void PulseOutput::setRunning(bool running)
 void PulseOutput::watch()
 {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kLook = std::chrono::milliseconds(50);
+    // Once per stall period: a stream that asked since the last look is fine.
+    constexpr auto kLook = kStallAfter / 2;
     std::unique_lock lock(watchMutex_);
     std::uint64_t seen = progress_;
     Clock::time_point progressAt = Clock::now();
@@ -383,34 +542,22 @@ void PulseOutput::recover(bool reconnect, std::chrono::steady_clock::duration si
                 lost_ = true;
             }
         }
-        if (stream_ && !lost_) {
-            replaceQueuedLocked();
+        if (streamReadyLocked() && !lost_) {
+            const Frame from = askPlayingLocked().value_or(written_);
+            writeLocked(from, from + targetFrames_);
             if (pa_operation* trigger = pa_stream_trigger(stream_, nullptr, nullptr)) pa_operation_unref(trigger);
+            armNoticesLocked();
         } else {
-            // No server to play to: the mix goes on in time all the same, so sounds end and
-            // waits for them return.
+            // No server to play to: the clock goes on all the same, so sounds end and waits for
+            // them return.
             const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(sinceProgress);
-            const std::int64_t frames = std::min<std::int64_t>(framesFor(elapsed), kRate);
-            std::vector<std::int16_t> scratch(static_cast<std::size_t>(pieceFrames_) * kChannels);
-            for (std::int64_t done = 0; done < frames; done += pieceFrames_)
-                device_.render(scratch.data(), pieceFrames_);
+            written_ += std::min<Frame>(framesFor(elapsed), kMixRate);
+            setClock(written_, pa_rtclock_now());
+            device_.runNotices(written_);
+            device_.forgetBefore(written_ - kMixRate);
             ++progress_;
         }
     }
-    pa_threaded_mainloop_unlock(loop_);
-}
-
-void PulseOutput::soundStarted()
-{
-    pa_threaded_mainloop_lock(loop_);
-    if (!paused_ && queuedIsSilentLocked()) replaceQueuedLocked();
-    pa_threaded_mainloop_unlock(loop_);
-}
-
-void PulseOutput::cut()
-{
-    pa_threaded_mainloop_lock(loop_);
-    if (!paused_) replaceQueuedLocked();
     pa_threaded_mainloop_unlock(loop_);
 }
 

@@ -1,6 +1,6 @@
 #include "audio/rtkit/audio_priority.h"
 
-#include "audio/openal/audio_device.h"
+#include "audio/mix/audio_device.h"
 #include "audio/pulse/pulse_output.h"
 
 namespace tarvika {

@@ -1,5 +1,6 @@
 #include "sound/output/audio_output.h"
 
+#include "audio/openal/openal_output.h"
 #include "audio/pulse/pulse_output.h"
 
 #include <stdexcept>
@@ -11,7 +12,7 @@ std::unique_ptr<AudioDevice> openAudioOutput()
     try {
         return PulseOutput::open();
     } catch (const std::runtime_error&) {
-        return AudioDevice::openDefault();
+        return OpenAlOutput::open();
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/openal/audio_device.h"
+#include "audio/mix/audio_device.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "speech/espeak/espeak_engine.h"
 
 #include "host/host.h"
-#include "audio/openal/pcm_stream.h"
+#include "audio/mix/pcm_stream.h"
 #include "speech/espeak/control_tag.h"
 #include "text/cp1250.h"
 
@@ -66,14 +66,12 @@ EspeakEngine::EspeakEngine(Host& host, AudioDevice* device) : host_(host)
     attached_ = true;
     const int rate = initializeOnce();
     if (rate <= 0) return;
-    try {
-        stream_ = std::make_unique<PcmStream>(*device, rate, [this](std::uint64_t) { textFinished(); });
-    } catch (const std::runtime_error&) {
-        return;
-    }
+    stream_ = std::make_unique<PcmStream>(*device, rate, [this](std::uint64_t) { textFinished(); });
+    leading_ = std::make_unique<LeadingSilence>(rate);
     espeak_SetSynthCallback(&EspeakEngine::synthCallback);
     voices_ = selectableVoices(espeak_ListVoices(nullptr));
     if (voices_.empty() || espeak_SetVoiceByName(voices_.front().name.c_str()) != EE_OK) return;
+    selected_ = 0;
     // Start from espeak-ng's defaults, whatever an earlier engine left set.
     speed_ = static_cast<std::uint32_t>(std::clamp<int>(espeak_GetParameter(espeakRATE, 0), kMinSpeed, kMaxSpeed));
     pitch_ = static_cast<std::uint16_t>(std::clamp<int>(espeak_GetParameter(espeakPITCH, 0), 0, kMaxPitch));
@@ -103,10 +101,13 @@ void EspeakEngine::select(std::size_t index)
 {
     if (!available_) throw std::runtime_error("The espeak-ng speech engine is not available");
     if (index >= voices_.size()) throw std::runtime_error("No such espeak-ng voice");
+    // The voice that speaks already: loading it and its dictionary again would only take time.
+    if (index == selected_) return;
     // The voice is switched at once, not in turn with the queued texts: let synthesis finish first.
     espeak_Synchronize();
     if (espeak_SetVoiceByName(voices_[index].name.c_str()) != EE_OK)
         throw std::runtime_error("espeak-ng cannot select the voice " + voices_[index].name);
+    selected_ = index;
     applyAttributes();
 }
 
@@ -146,6 +147,7 @@ void EspeakEngine::audioReset()
     cancelling_ = true;
     stream_->reset();
     cancelSynthesis();
+    leading_->nextUtterance();
     std::lock_guard lock(mutex_);
     outstanding_ = 0;
     if (speaking_) postLocked(Notice::Stop);
@@ -236,10 +238,16 @@ int EspeakEngine::synthCallback(short* samples, int count, espeak_EVENT* events)
 {
     EspeakEngine* self = instance_.load();
     if (!self || self->cancelling_) return 1;
-    if (samples && count > 0) self->stream_->push(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)));
+    if (samples && count > 0) {
+        // An utterance goes to the mix without the silence espeak-ng starts it with.
+        const auto played = self->leading_->pass(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)));
+        if (!played.empty()) self->stream_->push(played);
+    }
     for (; events && events->type != espeakEVENT_LIST_TERMINATED; ++events)
         if (events->type == espeakEVENT_MSG_TERMINATED) {
+            // An utterance that was all silence still ends here.
             self->stream_->mark(0);
+            self->leading_->nextUtterance();
             --self->synthesizing_;
         }
     return 0;

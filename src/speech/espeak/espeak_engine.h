@@ -1,5 +1,6 @@
 #pragma once
 
+#include "speech/espeak/leading_silence.h"
 #include "speech/espeak/voice_list.h"
 #include "speech/tts_engine.h"
 
@@ -14,12 +15,13 @@ class Host;
 class PcmStream;
 
 // The text-to-speech engine role over espeak-ng. espeak-ng synthesises on its own thread far
-// faster than real time; the samples go to a PcmStream, whose play position decides when speech
-// ends. espeak-ng's state is process-wide: one engine at a time (a second one is unavailable);
+// faster than real time; each utterance's samples go, without the silence espeak-ng starts it with,
+// to a PcmStream, whose play position decides when speech ends. An utterance that is all silence
+// still gives its notices. espeak-ng's state is process-wide: one engine at a time (a second one is unavailable);
 // espeak-ng stays initialised after the engine is gone.
 //
 // Notices: AudioStart is posted when a text is accepted while nothing is being spoken;
-// AudioStop when the last sample of the last queued text has been played, or by audioReset
+// AudioStop when the last sample of the last queued text has been heard, or by audioReset
 // while speaking. They alternate, starting with AudioStart. An empty text (or one starting
 // with NUL) is ignored and posts nothing.
 //
@@ -82,6 +84,8 @@ private:
     bool available_ = false;
     std::vector<EspeakVoice> voices_;
     std::unique_ptr<PcmStream> stream_;
+    std::unique_ptr<LeadingSilence> leading_;  // espeak-ng's thread, and audioReset once it is stopped
+    std::size_t selected_ = SIZE_MAX;          // the voice loaded in espeak-ng
     std::atomic<bool> cancelling_{false};
     std::atomic<int> synthesizing_{0};  // texts handed to espeak-ng and not yet synthesised to their end
 

@@ -1,62 +1,70 @@
-#include "audio/openal/audio_device.h"
+#include "audio/openal/openal_output.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 
 namespace tarvika {
 namespace {
 
-// Run with ALSOFT_DRIVERS naming OpenAL Soft's null output, or a driver that does not exist.
-TEST(DefaultDevice, OpensTheConfiguredOutputOrSaysWhyNot)
+using namespace std::chrono_literals;
+
+std::string drivers()
 {
-    const std::string drivers = std::getenv("ALSOFT_DRIVERS") ? std::getenv("ALSOFT_DRIVERS") : "";
-    if (drivers == "null") {
-        auto device = AudioDevice::openDefault();
+    return std::getenv("ALSOFT_DRIVERS") ? std::getenv("ALSOFT_DRIVERS") : "";
+}
+
+std::shared_ptr<const Wave> tenthOfASecond()
+{
+    auto wave = std::make_shared<Wave>();
+    wave->samples.assign(4800, 0.2f);
+    return wave;
+}
+
+template <typename Done>
+bool eventually(Done done)
+{
+    for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(5ms);
+    return done();
+}
+
+// Run with ALSOFT_DRIVERS naming OpenAL Soft's null output, or a driver that does not exist.
+TEST(DefaultDevice, PlaysThroughTheConfiguredOutputOrSaysWhyNot)
+{
+    if (drivers() == "null") {
+        auto device = OpenAlOutput::open();
         EXPECT_FALSE(device->isLoopback());
-        EXPECT_GT(device->sampleRate(), 0);
-        EXPECT_GT(device->periodFrames(), 0);
-        std::int16_t out[2];
-        EXPECT_THROW(device->render(out, 1), std::logic_error);
+        std::atomic<bool> ended = false;
+        const auto id = device->play(tenthOfASecond(), false, 48000, 1.0f);
+        device->whenEnded(id, [&] { ended = true; });
+        EXPECT_TRUE(eventually([&] { return ended.load(); })) << "the sound never ended";
     } else {
         try {
-            AudioDevice::openDefault();
-            FAIL() << "opened a device through " << drivers;
+            OpenAlOutput::open();
+            FAIL() << "opened a device through " << drivers();
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("OpenAL cannot be initialized"), std::string::npos);
         }
     }
 }
 
-// The mixer rests when nothing sounds and wakes at once for a hold or a sound of known length.
-TEST(DefaultDevice, PausesWhenIdleAndResumesForSound)
+TEST(DefaultDevice, RestsWhenIdleAndWakesForSound)
 {
-    const std::string drivers = std::getenv("ALSOFT_DRIVERS") ? std::getenv("ALSOFT_DRIVERS") : "";
-    if (drivers != "null") GTEST_SKIP() << "needs OpenAL's null output";
-    using namespace std::chrono_literals;
-    auto device = AudioDevice::openDefault(50ms);
-    const auto waitFor = [&](bool paused) {
-        for (int i = 0; i < 200 && device->paused() != paused; ++i) std::this_thread::sleep_for(5ms);
-        return device->paused() == paused;
-    };
-    EXPECT_TRUE(waitFor(true)) << "an idle device pauses";
-
-    device->hold();
-    EXPECT_FALSE(device->paused()) << "a hold resumes at once";
+    if (drivers() != "null") GTEST_SKIP() << "needs OpenAL's null output";
+    auto device = OpenAlOutput::open(50ms);
+    EXPECT_TRUE(eventually([&] { return device->paused(); })) << "an idle device rests";
+    const auto id = device->play(tenthOfASecond(), true, 48000, 1.0f);
+    EXPECT_FALSE(device->paused()) << "a sound wakes it at once";
     std::this_thread::sleep_for(150ms);
-    EXPECT_FALSE(device->paused()) << "a held device keeps running";
-    device->release();
-    EXPECT_TRUE(waitFor(true));
-
-    device->keepAwakeFor(300ms);
-    EXPECT_FALSE(device->paused());
-    std::this_thread::sleep_for(200ms);
-    EXPECT_FALSE(device->paused()) << "still within the sound's length";
-    EXPECT_TRUE(waitFor(true));
+    EXPECT_FALSE(device->paused()) << "a looped sound keeps it awake";
+    device->stop(id);
+    EXPECT_TRUE(eventually([&] { return device->paused(); }));
 }
 
 }  // namespace

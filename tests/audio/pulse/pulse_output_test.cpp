@@ -2,18 +2,23 @@
 
 #include "host/sim_host.h"
 #include "monitor_recorder.h"
+#include "sim_tone_timer.h"
+#include "sound/device_sounds.h"
 #include "sound/output/audio_output.h"
-#include "sound/output/openal_sound_port.h"
+#include "sound/output/mix_sound_port.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"
+#include "test_host.h"
 
-#include <AL/al.h>
 #include <pulse/pulseaudio.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -38,11 +43,11 @@ TEST(PulseOutputFallback, WithoutAServerTheProgramPlaysThroughOpenAlsOwnOutput)
     EXPECT_THROW(PulseOutput::open(), std::runtime_error);
     auto device = openAudioOutput();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "no wait for a server that is not there";
-    EXPECT_EQ(device->output(), nullptr);
+    EXPECT_EQ(dynamic_cast<PulseOutput*>(device->output()), nullptr);
     EXPECT_FALSE(device->isLoopback());
 
     // The sounds play silently and end.
-    OpenAlSoundPort port(*device);
+    MixSoundPort port(*device);
     WaveList waves;
     waves.load(defaultSoundBank(), &port);
     SimHost host;
@@ -73,8 +78,10 @@ protected:
             GTEST_SKIP() << "no sound server: " << e.what();
         }
         monitor = std::make_unique<bench::MonitorRecorder>("@DEFAULT_MONITOR@");
-        port = std::make_unique<OpenAlSoundPort>(*device);
+        port = std::make_unique<MixSoundPort>(*device);
         waves.load(defaultSoundBank(), port.get());
+        output = dynamic_cast<PulseOutput*>(device->output());
+        ASSERT_NE(output, nullptr);
     }
     void TearDown() override { waves.clear(); }
 
@@ -85,16 +92,26 @@ protected:
         return found();
     }
 
+    // The clock goes on: a silent sound of 30 ms comes to its end.
+    bool clockRuns()
+    {
+        auto silence = std::make_shared<Wave>();
+        silence->samples.assign(static_cast<std::size_t>(framesForMs(30)), 0.0f);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        device->whenEnded(device->play(silence, false, kMixRate, 1.0f), [ended] { *ended = true; });
+        return eventually([&] { return ended->load(); });
+    }
+
     std::unique_ptr<AudioDevice> device;
     std::unique_ptr<bench::MonitorRecorder> monitor;
-    std::unique_ptr<OpenAlSoundPort> port;
+    std::unique_ptr<MixSoundPort> port;
+    PulseOutput* output = nullptr;
     WaveList waves;
     SimHost host;
 };
 
 TEST_F(PulseOutputTest, ToneIsHeardAtTheSinkAndStopsThere)
 {
-    EXPECT_NE(device->output(), nullptr);
     EXPECT_FALSE(device->isLoopback());
     WaveListItem& tone = waves.find("snd13");
     tone.setLooped(true);
@@ -115,8 +132,7 @@ TEST_F(PulseOutputTest, ToneIsHeardAtTheSinkAndStopsThere)
 // the real-time round (as root, or with RLIMIT_RTPRIO), the feeding thread runs in it.
 TEST_F(PulseOutputTest, TheFeedingThreadTakesTheRealTimeRoundWhereAllowed)
 {
-    auto& output = dynamic_cast<PulseOutput&>(*device->output());
-    const pid_t thread = output.renderThread();
+    const pid_t thread = output->renderThread();
     ASSERT_NE(thread, 0);
     std::ifstream comm("/proc/self/task/" + std::to_string(thread) + "/comm");
     std::string name;
@@ -125,7 +141,7 @@ TEST_F(PulseOutputTest, TheFeedingThreadTakesTheRealTimeRoundWhereAllowed)
     rlimit rtprio{};
     getrlimit(RLIMIT_RTPRIO, &rtprio);
     const bool allowed = hasCapability(kCapSysNice) || rtprio.rlim_cur >= PulseOutput::kRealtimePriority;
-    EXPECT_EQ(output.realtime(), allowed);
+    EXPECT_EQ(output->realtime(), allowed);
 }
 
 TEST_F(PulseOutputTest, RestsWhenIdleAndPlaysAgainAfterwards)
@@ -139,99 +155,121 @@ TEST_F(PulseOutputTest, RestsWhenIdleAndPlaysAgainAfterwards)
     EXPECT_FALSE(device->paused());
     EXPECT_TRUE(eventually([&] { return monitor->firstLoudAfter(start) >= 0; })) << "nothing heard after the rest";
     tone.stop();
-    // A cut while sounding neither hangs nor stops the output for good.
-    device->cut();
     EXPECT_TRUE(eventually([&] { return device->paused(); }));
 }
 
-// A source that loops a second of tone: its play position moves while the mix is rendered.
-class LoopingSource {
-public:
-    LoopingSource()
-    {
-        std::vector<std::int16_t> samples(48000, 0);
-        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = (i / 50) % 2 ? 6000 : -6000;
-        alGenBuffers(1, &buffer_);
-        alBufferData(buffer_, AL_FORMAT_MONO16, samples.data(), static_cast<ALsizei>(samples.size() * 2), 48000);
-        alGenSources(1, &source_);
-        alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
-        alSourcei(source_, AL_LOOPING, AL_TRUE);
-        alSourcePlay(source_);
-    }
-    ~LoopingSource()
-    {
-        alSourceStop(source_);
-        alDeleteSources(1, &source_);
-        alDeleteBuffers(1, &buffer_);
-    }
-    int position() const
-    {
-        ALint offset = 0;
-        alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
-        return offset;
-    }
-
-private:
-    ALuint buffer_ = 0, source_ = 0;
-};
-
-bool moves(const LoopingSource& source)
+// Rests, wakes, changes and remixes in the orders a game makes them: the clock goes on after each.
+TEST_F(PulseOutputTest, MixGoesOnThroughRestsChangesAndWakes)
 {
-    const int from = source.position();
-    for (int i = 0; i < 300; ++i) {
-        std::this_thread::sleep_for(10ms);
-        if (source.position() != from) return true;
-    }
-    return false;
-}
-
-// Rests, starts, cuts and overwrites in the orders a game makes them: the mix goes on after each.
-TEST_F(PulseOutputTest, MixGoesOnThroughRestsCutsAndStarts)
-{
-    auto* output = dynamic_cast<PulseOutput*>(device->output());
-    ASSERT_NE(output, nullptr);
-    device->hold();
-    LoopingSource source;
-    using Step = void (PulseOutput::*)();
-    const std::vector<std::vector<Step>> orders = {
-        {&PulseOutput::pause, &PulseOutput::resume},
-        {&PulseOutput::pause, &PulseOutput::cut, &PulseOutput::soundStarted, &PulseOutput::resume},
-        {&PulseOutput::cut, &PulseOutput::pause, &PulseOutput::resume, &PulseOutput::cut},
-        {&PulseOutput::soundStarted, &PulseOutput::cut, &PulseOutput::cut, &PulseOutput::soundStarted},
-        {&PulseOutput::pause, &PulseOutput::pause, &PulseOutput::resume, &PulseOutput::soundStarted,
-         &PulseOutput::pause, &PulseOutput::resume},
+    const auto remixNow = [&] { output->remixFrom(output->changeableFrom() - 100); };
+    const auto wake = [&] { output->changeableFrom(); };
+    const auto rest = [&] { output->pause(); };
+    const auto resume = [&] { output->resume(); };
+    const std::vector<std::vector<std::function<void()>>> orders = {
+        {rest, resume},
+        {rest, remixNow, wake, resume},
+        {remixNow, rest, resume, remixNow},
+        {wake, remixNow, remixNow, wake},
+        {rest, rest, resume, wake, rest, resume},
     };
     for (int round = 0; round < 3; ++round)
         for (std::size_t i = 0; i < orders.size(); ++i) {
-            for (Step step : orders[i]) (output->*step)();
-            EXPECT_TRUE(moves(source)) << "the mix stopped after order " << i << " in round " << round;
+            for (const auto& step : orders[i]) step();
+            EXPECT_TRUE(clockRuns()) << "the clock stopped after order " << i << " in round " << round;
         }
     // The same, with no pause between the steps' effects: many calls while requests are answered.
     for (int i = 0; i < 200; ++i) {
-        output->cut();
-        if (i % 7 == 0) output->pause();
-        output->soundStarted();
-        if (i % 7 == 0) output->resume();
+        remixNow();
+        if (i % 7 == 0) rest();
+        wake();
     }
-    EXPECT_TRUE(moves(source)) << "the mix stopped after many calls";
-    device->release();
+    EXPECT_TRUE(clockRuns()) << "the clock stopped after many calls";
+}
+
+// The program's tone player on the session's sound server: what the sink plays, frame for frame.
+class SinkTimingTest : public PulseOutputTest {
+protected:
+    // A null sink that has rendered ahead while nobody played plays a new stream only once real
+    // time catches up: the measuring starts once a first click is heard.
+    void SetUp() override
+    {
+        PulseOutputTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const double start = bench::MonitorRecorder::nowMs();
+        sounds.playclick(9);
+        ASSERT_TRUE(eventually([&] { return monitor->firstLoudAfter(start) >= 0; })) << "the sink plays nothing";
+        std::this_thread::sleep_for(100ms);
+    }
+
+    static Frame first(const std::vector<std::int16_t>& left, Frame from = 0)
+    {
+        for (Frame i = from; i < std::ssize(left); ++i)
+            if (std::abs(left[i]) > bench::MonitorRecorder::kLoud) return i;
+        return -1;
+    }
+    static Frame last(const std::vector<std::int16_t>& left)
+    {
+        for (Frame i = std::ssize(left) - 1; i >= 0; --i)
+            if (std::abs(left[i]) > bench::MonitorRecorder::kLoud) return i;
+        return -1;
+    }
+
+    test::TestHost program;
+    SimHost unusedHost;
+    test::SimToneTimer unusedTimer{unusedHost};
+    SoundState state;
+    DeviceSounds sounds{state, waves, unusedTimer, program};
+};
+
+TEST_F(SinkTimingTest, ToneLastsItsTimeAtTheSink)
+{
+    for (int ms : {20, 50}) {
+        const double start = bench::MonitorRecorder::nowMs();
+        sounds.basicsound({1000}, ms, 1);
+        std::this_thread::sleep_for(200ms);
+        const auto left = monitor->framesAfter(start - 20);
+        ASSERT_GE(first(left), 0) << ms << " ms: nothing heard";
+        EXPECT_NEAR(double(last(left) - first(left) + 1), double(framesForMs(ms)), framesForMs(1)) << ms << " ms";
+    }
+}
+
+TEST_F(SinkTimingTest, ClicksPlayedWithWaitKeepTheirPaceAtTheSink)
+{
+    const double start = bench::MonitorRecorder::nowMs();
+    for (int i = 0; i < 8; ++i) sounds.playclick(9);
+    std::this_thread::sleep_for(200ms);
+    const auto left = monitor->framesAfter(start - 20);
+    std::vector<Frame> onsets;
+    for (Frame at = first(left); at >= 0; at = first(left, at + framesForMs(30))) onsets.push_back(at);
+    ASSERT_EQ(onsets.size(), 8u);
+    std::vector<Frame> gaps;
+    for (std::size_t i = 1; i < onsets.size(); ++i) gaps.push_back(onsets[i] - onsets[i - 1]);
+    std::string seen;
+    for (Frame gap : gaps) seen += " " + std::to_string(gap);
+    SCOPED_TRACE("gaps in frames:" + seen);
+    std::sort(gaps.begin(), gaps.end());
+    // A click follows on where the last one ended unless this process got no processor for a few
+    // milliseconds then: the typical gap is exact, none is far off.
+    EXPECT_NEAR(double(gaps[gaps.size() / 2]), double(framesForMs(70)), framesForMs(1) / 2) << "median of the gaps";
+    EXPECT_GE(gaps.front(), framesForMs(60));
+    EXPECT_LE(gaps.back(), framesForMs(80));
 }
 
 // A stream the server no longer plays is given fresh audio, then a new stream: the mix goes on.
 TEST_F(PulseOutputTest, AStalledStreamIsSetGoingAgain)
 {
-    auto* output = dynamic_cast<PulseOutput*>(device->output());
-    ASSERT_NE(output, nullptr);
-    device->hold();
-    LoopingSource source;
-    ASSERT_TRUE(moves(source));
+    WaveListItem& tone = waves.find("snd13");
+    tone.setLooped(true);
+    tone.setFrequency(440 * 64);
+    tone.play(false, host);
+    ASSERT_TRUE(clockRuns());
     output->stallForTest();
     std::this_thread::sleep_for(4 * PulseOutput::kStallAfter);
     EXPECT_TRUE(eventually([&] { return output->recoveries() > 0; })) << "the stall goes unnoticed";
-    EXPECT_TRUE(moves(source)) << "the mix stays stopped";
+    EXPECT_TRUE(clockRuns()) << "the clock stays stopped";
     const double start = bench::MonitorRecorder::nowMs();
     EXPECT_TRUE(eventually([&] { return monitor->firstLoudAfter(start) >= 0; })) << "nothing heard after the stall";
-    device->release();
+    tone.stop();
 }
 
 // The sink input of this process, as the server lists it.
@@ -276,19 +314,19 @@ void killSinkInput(int index)
 // A stream the server drops (as when it restarts or the stream is killed) is noticed and replaced.
 TEST_F(PulseOutputTest, ALostStreamIsReplacedByANewOne)
 {
-    auto* output = dynamic_cast<PulseOutput*>(device->output());
-    ASSERT_NE(output, nullptr);
-    device->hold();
-    LoopingSource source;
-    ASSERT_TRUE(moves(source));
+    WaveListItem& tone = waves.find("snd13");
+    tone.setLooped(true);
+    tone.setFrequency(440 * 64);
+    tone.play(false, host);
+    ASSERT_TRUE(clockRuns());
     const std::vector<int> inputs = ourSinkInputs();
     if (inputs.empty()) GTEST_SKIP() << "pactl cannot list this process's stream";
     for (int index : inputs) killSinkInput(index);
     EXPECT_TRUE(eventually([&] { return output->recoveries() > 0; })) << "the lost stream goes unnoticed";
-    EXPECT_TRUE(moves(source)) << "the mix stays stopped";
+    EXPECT_TRUE(clockRuns()) << "the clock stays stopped";
     const double start = bench::MonitorRecorder::nowMs();
     EXPECT_TRUE(eventually([&] { return monitor->firstLoudAfter(start) >= 0; })) << "nothing heard after the loss";
-    device->release();
+    tone.stop();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "speech/espeak/espeak_engine.h"
 
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
-#include "audio/openal/recording.h"
+#include "audio/mix/audio_device.h"
+#include "audio/mix/paced_renderer.h"
+#include "recording.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
+#include <thread>
 
 namespace tarvika {
 namespace {
@@ -54,7 +55,7 @@ struct Span {
 
 class EspeakEngineTest : public ::testing::Test {
 protected:
-    std::unique_ptr<AudioDevice> device = AudioDevice::openLoopback(kOutRate);
+    std::unique_ptr<AudioDevice> device = AudioDevice::openLoopback();
     test::TestHost host;
     test::Recording recording;
     std::unique_ptr<PacedRenderer> renderer;
@@ -117,7 +118,8 @@ TEST_F(EspeakEngineTest, SpeaksSlovakBetweenAudioStartAndAudioStop)
     ASSERT_GE(span.first, 0);
     EXPECT_GT(recording.soundingFrames(), frames(0.3));
     const std::int64_t stopAt = notices.at[1];
-    EXPECT_GE(stopAt, span.last - frames(0.002)) << "AudioStop before the speech ended";
+    // A notice comes one period ahead of its frame, so what follows can be placed right after it.
+    EXPECT_GE(stopAt, span.last - device->periodFrames() - frames(0.002)) << "AudioStop before the speech ended";
     EXPECT_LE(stopAt, span.last + frames(0.3)) << "AudioStop long after the speech ended";
 }
 
@@ -153,14 +155,14 @@ TEST_F(EspeakEngineTest, AudioResetSilencesWithinOnePeriodAndPostsAudioStop)
     ASSERT_GE(waitForSound(from), 0);
     renderFor(0.2);
 
+    // Counted in rendered frames from the call, whenever this thread got to run: the reset
+    // takes effect from the next frame the renderer mixes.
+    const std::int64_t resetAt = device->rendered();
     engine.audioReset();
     ASSERT_TRUE(waitForStops(1, 1s));
     renderFor(0.3);
-    // Counted from the first mix that had the reset in it, whenever this thread got to run.
-    const std::int64_t resetAt = device->cutTookEffectAt();
-    ASSERT_GE(resetAt, 0);
     EXPECT_EQ(notices.kinds, (std::vector<std::string>{"start", "stop"}));
-    EXPECT_LE(recording.lastSounding(resetAt) - resetAt, device->periodFrames() + frames(0.005));
+    EXPECT_LE(recording.lastSounding(resetAt) - resetAt, device->periodFrames() + MixedSound::kFadeFrames);
 
     // A text given right after a reset is spoken, and its notices follow the reset's AudioStop.
     engine.textData(kLong);
@@ -185,6 +187,38 @@ TEST_F(EspeakEngineTest, ResetWhileIdleAndEmptyTextsPostNothing)
     engine.textData(" ");
     ASSERT_TRUE(waitForStops(1, 2s)) << "a text with nothing to say still ends";
     EXPECT_EQ(notices.kinds, (std::vector<std::string>{"start", "stop"}));
+
+    // At volume 0 a text is all silence: nothing of it is played, but it starts and ends.
+    engine.volumeSet(0);
+    engine.textData(kShort);
+    ASSERT_TRUE(waitForStops(2, 2s));
+    EXPECT_EQ(notices.kinds, (std::vector<std::string>{"start", "stop", "start", "stop"}));
+}
+
+// On a device that nobody renders meanwhile, each text is placed at the frame the device stands
+// at: what comes out shows where the engine's own speech begins.
+TEST(EspeakEngineOnset, SpeechBeginsWithoutTheEnginesLeadingSilence)
+{
+    auto device = AudioDevice::openLoopback();
+    test::TestHost host;
+    EspeakEngine engine(host, device.get());
+    ASSERT_TRUE(engine.available());
+    // Letter names that open on a voiceless stop: espeak-ng renders its closure as silence.
+    for (const char* text : {"k", "t", "p", "c", "q", "a", "Dobr\xFD de\xF2"}) {
+        const Frame from = device->rendered();
+        engine.textData(text);
+        for (int i = 0; i < 400 && device->quietFrom() <= from; ++i) std::this_thread::sleep_for(5ms);
+        ASSERT_GT(device->quietFrom(), from) << text << ": nothing to play";
+        std::vector<std::int16_t> stereo(frames(0.5) * 2);
+        device->render(stereo.data(), static_cast<int>(frames(0.5)));
+        std::int64_t first = -1;
+        for (std::size_t i = 0; i < stereo.size() && first < 0; i += 2)
+            if (std::abs(stereo[i]) > test::Recording::kThreshold) first = std::int64_t(i / 2);
+        EXPECT_GE(first, 0) << text;
+        EXPECT_LE(first, frames(0.002)) << text << ": silence before the speech";
+        engine.audioReset();
+        host.processEvents();
+    }
 }
 
 TEST_F(EspeakEngineTest, VoicesStartWithSlovakThenCzechAndCanBeSelected)

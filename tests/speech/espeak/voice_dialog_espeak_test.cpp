@@ -2,8 +2,8 @@
 #include "speech/espeak/espeak_engine.h"
 #include "speech/voice_dialog.h"
 
-#include "audio/openal/audio_device.h"
-#include "audio/openal/paced_renderer.h"
+#include "audio/mix/audio_device.h"
+#include "audio/mix/paced_renderer.h"
 #include "temp_folder.h"
 #include "test_host.h"
 
@@ -66,7 +66,7 @@ struct EspeakVoiceDialog : ::testing::Test {
     }
     void SetUp() override { ASSERT_TRUE(espeak.available()); }
 
-    std::unique_ptr<AudioDevice> device = AudioDevice::openLoopback(48000);
+    std::unique_ptr<AudioDevice> device = AudioDevice::openLoopback();
     PacedRenderer renderer{*device, [](std::span<const std::int16_t>, std::int64_t) {}};
     test::TestHost host;
     EspeakEngine espeak{host, device.get()};

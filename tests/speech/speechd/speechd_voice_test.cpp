@@ -1,7 +1,7 @@
 #include "speech/speechd/speechd_voice.h"
 #include "speech/speechd/ssml.h"
 
-#include "speech/espeak/test_host.h"
+#include "test_host.h"
 #include "speech/speech.h"
 #include "speech_daemons.h"
 

@@ -1,6 +1,6 @@
-#include "audio/openal/paced_renderer.h"
+#include "audio/mix/paced_renderer.h"
 
-#include "audio/openal/audio_device.h"
+#include "audio/mix/audio_device.h"
 
 #include <pthread.h>
 
@@ -8,8 +8,11 @@
 
 namespace tarvika {
 
-PacedRenderer::PacedRenderer(AudioDevice& loopback, Sink sink)
-    : device_(loopback), sink_(std::move(sink)), thread_([this] { run(); })
+PacedRenderer::PacedRenderer(AudioDevice& loopback, Sink sink, int periodFrames)
+    : device_(loopback),
+      sink_(std::move(sink)),
+      period_(periodFrames > 0 ? periodFrames : loopback.periodFrames()),
+      thread_([this] { run(); })
 {
 }
 
@@ -23,7 +26,7 @@ void PacedRenderer::run()
 {
     pthread_setname_np(pthread_self(), "tarvika-render");
     using Clock = std::chrono::steady_clock;
-    const int period = device_.periodFrames();
+    const int period = period_;
     const auto start = Clock::now();
     std::vector<std::int16_t> samples(static_cast<std::size_t>(period) * 2);
     for (std::int64_t n = 0; !quit_; ++n) {
