@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "common/installed_places.h"
 #include "program/runtime_machine.h"
 #include "sound/output/audio_output.h"
 #include "audio/rtkit/audio_priority.h"
@@ -12,7 +13,7 @@
 namespace tarvika {
 
 Application::Application()
-    : core_(host_, toneTimer_, portablePlaces(QCoreApplication::applicationFilePath().toStdString()))
+    : core_(host_, toneTimer_, choosePlaces(QCoreApplication::applicationFilePath().toStdString(), std::getenv))
 {
 }
 
