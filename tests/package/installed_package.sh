@@ -2,16 +2,21 @@
 # The Debian package as a user meets it: built from the tree, checked by lintian, installed, run by
 # a new ordinary user (first_user.py), then purged, which must leave none of its files behind.
 # Installs and removes the package "tarvika" and a user on this machine: root or sudo is needed.
+# Usage: installed_package.sh [PACKAGE.deb]   (without one, the package is built first)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 app_id=org.example.tarvika
 
-bash "$root/scripts/package.sh" "$root/build-deb"
-deb=$(ls "$root"/build-deb/tarvika_*.deb)
+if [ $# -gt 0 ]; then
+  deb=$(realpath "$1")
+else
+  bash "$root/scripts/package.sh" "$root/build-deb"
+  deb=$(ls "$root"/build-deb/tarvika_*.deb)
+fi
 echo "lintian $deb"
-lintian --fail-on error --info "$deb"
+lintian --fail-on error "$deb"
 
 # One install at a time on a machine that several runs share.
 exec 9>/tmp/tarvika-installed-package.lock
@@ -28,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$deb"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
 files=$(dpkg -L tarvika)
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml"
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
@@ -40,7 +45,7 @@ chmod 644 "$work"/*
 $sudo runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="/home/$user" USER="$user" \
   LOGNAME="$user" LANG=C.UTF-8 bash "$work/user_session.sh" "/usr/share/applications/$app_id.desktop"
 
-DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq tarvika
+DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq tarvika >/dev/null
 left=()
 while IFS= read -r path; do
   [ -e "$path" ] && [ ! -d "$path" ] && left+=("$path")
