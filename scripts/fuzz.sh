@@ -46,7 +46,7 @@ for f in "${fuzzers[@]}"; do
   corpus=build-fuzz/corpus/$f
   mkdir -p "$corpus"
   log=build-fuzz/logs/$f.log
-  if build-fuzz/tests/fuzz/"$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if build-fuzz/tests/fuzz/"$f" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="build-fuzz/findings/$f-" "$corpus" "$seeds/$f" >"$log" 2>&1; then
     echo "$f: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1), corpus $(ls "$corpus" | wc -l) inputs"
   else

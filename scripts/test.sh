@@ -31,7 +31,7 @@ ctest --test-dir build --output-on-failure -j 2 --timeout 600
 
 # Every test once more in the AddressSanitizer and UBSan build, leaks included; the whole-program
 # runs are left out. Leaks inside the libraries named in the suppressions file are not ours.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON -DTARVIKA_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leaks.supp:print_suppressions=0" \
