@@ -40,7 +40,7 @@ std::string settingsPathFor(const std::string& executablePath)
 
 FilePlaces portablePlaces(const std::string& executablePath)
 {
-    return {.settingsFile = settingsPathFor(executablePath), .dataFolders = {}, .userFolder = {}, .programsFolder = {}};
+    return {.settingsFile = settingsPathFor(executablePath)};
 }
 
 }  // namespace tarvika

@@ -9,13 +9,13 @@ namespace tarvika {
 // there is named without a directory.
 struct FilePlaces {
     // The settings file.
-    std::string settingsFile;
+    std::string settingsFile{};
     // Folders of the read-only data files (sound bank, braille table, key names), searched in order.
-    std::vector<std::string> dataFolders;
+    std::vector<std::string> dataFolders{};
     // The folder of what the program writes for the user: the memory image and the data file.
-    std::string userFolder;
+    std::string userFolder{};
     // The folder of the user's own BASIC programs.
-    std::string programsFolder;
+    std::string programsFolder{};
 
     // The first data folder holding `name`; without one, `name` in the first folder.
     std::string dataFile(const std::string& name) const;

@@ -33,7 +33,7 @@ TEST(FilePlaces, DataFileIsTheFirstFolderHoldingIt)
     std::ofstream(shipped + "/czech.ebt") << "x";
     std::ofstream(shipped + "/sounds.dat") << "x";
     std::ofstream(mine + "/sounds.dat") << "x";
-    const FilePlaces places{.settingsFile = "", .dataFolders = {mine, shipped + "/"}, .userFolder = mine, .programsFolder = ""};
+    const FilePlaces places{.dataFolders = {mine, shipped + "/"}, .userFolder = mine};
 
     EXPECT_EQ(places.dataFile("sounds.dat"), mine + "/sounds.dat");
     EXPECT_EQ(places.dataFile("czech.ebt"), shipped + "/czech.ebt");
