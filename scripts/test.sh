@@ -30,10 +30,12 @@ export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j 2 --timeout 600
 
 # Every test once more in the AddressSanitizer and UBSan build, leaks included; the whole-program
-# runs are left out. Leaks inside the libraries named in the suppressions file are not ours.
+# runs are left out. Leaks inside the libraries named in the suppressions file are not ours; the
+# slow unwinder traces an allocation through libraries built without frame pointers (glib), so a
+# suppression can name the library's function that leaks.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON -DTARVIKA_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leaks.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -LE whole_program
