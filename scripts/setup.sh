@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxkbcommon
   googletest libgtest-dev libgmock-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xauth xdotool x11-xserver-utils pulseaudio pulseaudio-utils at-spi2-core dbus python3-pyatspi sox
-    pipewire pipewire-pulse wireplumber
+    pipewire pipewire-pulse wireplumber python3-pcbasic
     clang libclang-rt-14-dev
     dpkg-dev debhelper lintian appstream desktop-file-utils)
 fi

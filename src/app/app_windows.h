@@ -10,6 +10,8 @@ public:
     virtual void environmentsubmenuClick() = 0;
     virtual void VoicesubmenuClick() = 0;
     virtual void soundssubmenuClick() = 0;
+    // Program > Open: the list of the user's programs; the chosen one is loaded.
+    virtual void opensubmenuClick() {}
     // The screen review, asked for by Up or Down; `keybuffer` holds the arrow's code.
     virtual void openvirtualscreen() = 0;
     // Release the audio output and everything on it; errors are ignored.

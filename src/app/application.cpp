@@ -1,6 +1,10 @@
 #include "app/application.h"
 
+#include "app/open_program_dialog.h"
+#include "basic/basic_program.h"
+#include "basic/program_list.h"
 #include "common/installed_places.h"
+#include "messages/resource_localizer.h"
 #include "program/runtime_machine.h"
 #include "sound/output/audio_output.h"
 #include "audio/rtkit/audio_priority.h"
@@ -68,7 +72,30 @@ SoundPort* Application::openSoundDevice()
 
 void Application::run()
 {
-    runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_, core_.app.languagebase);
+    const std::string& program = form1_->frame().loadedProgram();
+    if (program.empty()) {
+        runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
+                          core_.app.languagebase);
+        return;
+    }
+    RuntimeMachine machine(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
+                           core_.app.languagebase, {&core_.dataFile, &form1_->heldKeys()});
+    basic::runProgramFile(program, machine, core_.app.languagebase);
+}
+
+void Application::opensubmenuClick()
+{
+    basic::ProgramList list(core_.speech, core_.app.languagebase);
+    OpenProgramDialog dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), form1_.get());
+    const std::string path = dialog.choose(core_.places.programsFolder);
+    if (path.empty()) return;
+    form1_->loadProgram(path);
+    list.announceLoaded(path);
+}
+
+void Application::loadProgram(const std::string& path)
+{
+    form1_->loadProgram(path);
 }
 
 void Application::aboutsubmenuClick()

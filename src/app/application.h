@@ -47,6 +47,9 @@ public:
     void environmentsubmenuClick() override;
     void VoicesubmenuClick() override;
     void soundssubmenuClick() override;
+    void opensubmenuClick() override;
+    // The program named on the command line, loaded before the window shows.
+    void loadProgram(const std::string& path);
     SystemVoice& connectSystemVoice() override;
     void stopProgram() override;
     void enableVoiceCommand(bool enabled) override;

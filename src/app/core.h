@@ -7,6 +7,7 @@
 #include "input/echo/key_echo.h"
 #include "input/input_state.h"
 #include "review/virtual_screen.h"
+#include "runtime/data_file.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
@@ -42,6 +43,8 @@ struct Core {
     Runtime runtime{runtimeState, sound, speech, host};
     WaveList waves;
     DeviceSounds deviceSounds;
+    // data.dta, open while a program runs.
+    DataFile dataFile;
     KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
     VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase}};
     DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase}};

@@ -13,9 +13,10 @@ namespace tarvika {
 
 namespace {
 
-constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::soundssubmenu,
-                                        MenuItem::environmentsubmenu, MenuItem::Voicesubmenu,
-                                        MenuItem::usesapi5submenu,    MenuItem::helpmenu};
+constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::opensubmenu,
+                                        MenuItem::soundssubmenu,      MenuItem::environmentsubmenu,
+                                        MenuItem::Voicesubmenu,       MenuItem::usesapi5submenu,
+                                        MenuItem::helpmenu};
 
 constexpr const char* kDataFile = "data.dta";
 constexpr const char* kSoundBank = "sounds.dat";
@@ -53,6 +54,7 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
 {
     StartupOutcome outcome;
     core_.app.languagebase = core_.settings.loadlanguage();
+    executablePath_ = executablePath;
     outcome.caption = windowCaption(executablePath, message(1));
     caption_ = outcome.caption;
     runReportingErrors(core_.host, [&] {
@@ -119,16 +121,18 @@ void MainFrame::setRunItemsEnabled(bool enabled)
 
 void MainFrame::openDatafile()
 {
-    closeDatafile();
-    const std::string path = core_.places.userFile(kDataFile);
-    datafile_ = std::fopen(path.c_str(), "r");
-    if (!datafile_ && errno != ENOENT) throw IoError(errno, path);
+    core_.dataFile.open(core_.places.userFile(kDataFile));
 }
 
 void MainFrame::closeDatafile()
 {
-    if (datafile_) std::fclose(datafile_);
-    datafile_ = nullptr;
+    core_.dataFile.close();
+}
+
+void MainFrame::loadProgram(const std::string& path)
+{
+    program_path_ = path;
+    caption_ = windowCaption(executablePath_, programCaption(path, message(1)));
 }
 
 void MainFrame::StartsubmenuClick()

@@ -4,7 +4,6 @@
 #include "app/frame_ports.h"
 #include "app/main_menu.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -55,6 +54,11 @@ public:
     // Throws when the settings file cannot be written.
     void braillekeyboarditemClick();
 
+    // The user's program that Start runs instead of the built-in one; "" when none is loaded.
+    // Loading it puts its name into the caption; Start reads it anew, so edits made meanwhile count.
+    void loadProgram(const std::string& path);
+    const std::string& loadedProgram() const { return program_path_; }
+
     // True from step 1 of Start until its last step.
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
 
@@ -77,7 +81,8 @@ private:
     MainMenu menu_;
     bool voiceItemBeforeRun_ = false;
     std::string caption_;
-    std::FILE* datafile_ = nullptr;
+    std::string executablePath_;
+    std::string program_path_;
 };
 
 // Runs a command; an error that leaves it is shown in the application's error box.

@@ -9,6 +9,7 @@ namespace tarvika {
 enum class MenuItem : std::size_t {
     Programmenu,
     Startsubmenu,
+    opensubmenu,
     exitsubmenu,
     settingsmenu,
     braillekeyboarditem,

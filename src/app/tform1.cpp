@@ -58,6 +58,7 @@ void TForm1::buildMenu()
     QMenu* program = menuBar()->addMenu(QString());
     actions_[static_cast<std::size_t>(MenuItem::Programmenu)] = program->menuAction();
     addItem(program, MenuItem::Startsubmenu, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(program, MenuItem::opensubmenu, QKeySequence(Qt::CTRL | Qt::Key_O));
     addItem(program, MenuItem::exitsubmenu, {});
 
     QMenu* settings = menuBar()->addMenu(QString());
@@ -84,6 +85,9 @@ void TForm1::buildMenu()
 
     connect(action(MenuItem::Startsubmenu), &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(action(MenuItem::exitsubmenu), &QAction::triggered, this, [this] { exitsubmenuClick(); });
+    connect(action(MenuItem::opensubmenu), &QAction::triggered, this, [this] {
+        runReportingErrors(core_.host, [this] { windows_.opensubmenuClick(); });
+    });
     connect(action(MenuItem::braillekeyboarditem), &QAction::triggered, this, [this] {
         runReportingErrors(core_.host, [this] { frame_.braillekeyboarditemClick(); });
     });
@@ -112,6 +116,7 @@ void TForm1::setCaptions()
         const char* suffix;
     } captions[] = {
         {MenuItem::Programmenu, 2, ""},         {MenuItem::Startsubmenu, 3, ""},
+        {MenuItem::opensubmenu, 95, "..."},
         {MenuItem::exitsubmenu, 33, ""},        {MenuItem::settingsmenu, 4, ""},
         {MenuItem::braillekeyboarditem, 46, ""}, {MenuItem::soundssubmenu, 20, "..."},
         {MenuItem::Voicesubmenu, 38, "..."},    {MenuItem::usesapi5submenu, 27, ""},
@@ -129,6 +134,12 @@ void TForm1::showMenu(const MainMenu& menu)
         actions_[i]->setEnabled(menu.items[i].enabled);
         if (actions_[i]->isCheckable()) actions_[i]->setChecked(menu.items[i].checked);
     }
+}
+
+void TForm1::loadProgram(const std::string& path)
+{
+    frame_.loadProgram(path);
+    setWindowTitle(toQt(frame_.caption()));
 }
 
 void TForm1::StartsubmenuClick()

@@ -34,6 +34,8 @@ public:
     void showMenu(const MainMenu& menu) override;
 
     void StartsubmenuClick();
+    // The user's program that Start runs from now on; its name goes into the caption.
+    void loadProgram(const std::string& path);
     void exitsubmenuClick();
 
     // The window's key handlers; they see every key before the memo does.

@@ -24,6 +24,22 @@ std::string basicmid(const std::string& s, double start, double count)
     return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(n));
 }
 
+std::string basicright(const std::string& s, double n)
+{
+    const std::int32_t count = toBasicInteger(n);
+    if (count <= 0) return {};
+    if (static_cast<std::size_t>(count) >= s.size()) return s;
+    return s.substr(s.size() - static_cast<std::size_t>(count));
+}
+
+std::int32_t basicinstr(double start, const std::string& s, const std::string& part)
+{
+    const std::int64_t from = toBasicInteger(start);
+    if (from < 1 || from > static_cast<std::int64_t>(s.size())) return 0;
+    const std::size_t found = s.find(part, static_cast<std::size_t>(from - 1));
+    return found == std::string::npos ? 0 : static_cast<std::int32_t>(found + 1);
+}
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -232,7 +232,8 @@ TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)
     create();
     program = [this] {
         EXPECT_TRUE(frame().running());
-        for (MenuItem item : {MenuItem::Startsubmenu, MenuItem::soundssubmenu, MenuItem::environmentsubmenu,
+        for (MenuItem item : {MenuItem::Startsubmenu, MenuItem::opensubmenu, MenuItem::soundssubmenu,
+                              MenuItem::environmentsubmenu,
                               MenuItem::Voicesubmenu, MenuItem::usesapi5submenu, MenuItem::helpmenu})
             EXPECT_FALSE(frame().menu()[item].enabled);
         for (MenuItem item : {MenuItem::Programmenu, MenuItem::exitsubmenu, MenuItem::settingsmenu,

@@ -1,6 +1,7 @@
 #include "game_world.h"
 
 #include "host/sim_host.h"
+#include "input/keys/virtual_keys.h"
 #include "program/runtime_machine.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(Replay, SoundsAreWrittenAsCalled)
 }
 
 // The key wait sleeps in the event loop when a click takes no time, and wakes for a key.
-TEST(KeyWait, SleepsUntilTheClickWouldHaveEndedOrAKeyArrives)
+TEST(RuntimeMachine, KeyWaitsSleepAndEscapeHeldStopsAProgram)
 {
     SimHost host;
     RuntimeState state;
@@ -110,8 +111,8 @@ TEST(KeyWait, SleepsUntilTheClickWouldHaveEndedOrAKeyArrives)
         std::optional<std::string> askLine() override { return std::nullopt; }
     } dialog;
     const int languagebase = 2000;
-    BasicInput input(runtime, state, dialog, languagebase);
-    RuntimeMachine machine(runtime, state, sounds, input, host);
+    KeyStateTable held;
+    RuntimeMachine machine(runtime, state, sounds, dialog, host, languagebase, {nullptr, &held});
 
     machine.click(9);
     machine.awaitKey(70);
@@ -129,6 +130,27 @@ TEST(KeyWait, SleepsUntilTheClickWouldHaveEndedOrAKeyArrives)
     EXPECT_EQ(key, "k");
     EXPECT_EQ(host.now(), 100) << "taken when it arrived";
     EXPECT_EQ(clicks, 2);
+
+    // Without clicks, a loop that asks for a key again and again sleeps between the empty answers.
+    const std::int64_t start = host.now();
+    for (int i = 0; i < 10; ++i) {
+        if (machine.key().empty()) machine.awaitKey(20);
+    }
+    EXPECT_EQ(host.now() - start, 200);
+
+    // Escape held for a second stops a user's program; a shorter press does not.
+    EXPECT_FALSE(machine.breakRequested());
+    held.press(vk::Escape, 9);
+    EXPECT_FALSE(machine.breakRequested());
+    host.sleepMs(999);
+    EXPECT_FALSE(machine.breakRequested());
+    held.release(vk::Escape, 9);
+    host.sleepMs(10);
+    EXPECT_FALSE(machine.breakRequested());
+    held.press(vk::Escape, 9);
+    EXPECT_FALSE(machine.breakRequested());
+    host.sleepMs(1000);
+    EXPECT_TRUE(machine.breakRequested());
 }
 
 }  // namespace

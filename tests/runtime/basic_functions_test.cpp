@@ -17,7 +17,7 @@ TEST(BasicFunctions, ToBasicIntegerCutsTowardZeroAndKeepsLow32Bits)
     EXPECT_EQ(toBasicInteger(NAN), 0);
 }
 
-TEST(BasicFunctions, LeftAndMid)
+TEST(BasicFunctions, LeftMidRightAndInstr)
 {
     EXPECT_EQ(basicleft("abc", 2.9), "ab");
     EXPECT_EQ(basicleft("abc", -1), "");
@@ -35,6 +35,17 @@ TEST(BasicFunctions, LeftAndMid)
         {"abcdef", 1, 0, ""},       {"abcdef", 6, 1, "f"},
     };
     for (const auto& m : mids) EXPECT_EQ(basicmid(m.s, m.start, m.count), m.result) << m.s << " " << m.start;
+
+    EXPECT_EQ(basicright("abc", 2.9), "bc");
+    EXPECT_EQ(basicright("abc", -1), "");
+    EXPECT_EQ(basicright("abc", 10), "abc");
+
+    EXPECT_EQ(basicinstr(1, "hello", "l"), 3);
+    EXPECT_EQ(basicinstr(4, "hello", "l"), 4);
+    EXPECT_EQ(basicinstr(1, "hello", "x"), 0);
+    EXPECT_EQ(basicinstr(1, "hello", ""), 1);
+    EXPECT_EQ(basicinstr(6, "hello", ""), 0);
+    EXPECT_EQ(basicinstr(1, "", ""), 0);
 }
 
 TEST(BasicFunctions, ValReadsTheWholeTextOrGivesZero)

@@ -19,8 +19,9 @@ using namespace tarvika;
 constexpr int kUsageError = 2;
 
 const char* const kUsage =
-    "usage: tarvika-replay [--seed N] [--time HH:MM:SS] [--ram FILE] [--save FILE] SCRIPT\n"
-    "SCRIPT lines: key X | input TEXT | input | cancel   (SCRIPT - reads standard input)\n";
+    "usage: tarvika-replay [--seed N] [--time HH:MM:SS] [--ram FILE] [--save FILE]\n"
+    "                      [--program FILE.bas [--data FILE]] SCRIPT\n"
+    "SCRIPT lines: key X | input TEXT | input | cancel | break   (SCRIPT - reads standard input)\n";
 
 struct Arguments {
     replay::Settings settings;
@@ -55,6 +56,12 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         } else if (arg == "--save") {
             args.save = value();
             if (!args.save) return std::nullopt;
+        } else if (arg == "--program") {
+            args.settings.program = value();
+            if (!args.settings.program) return std::nullopt;
+        } else if (arg == "--data") {
+            args.settings.dataFile = value();
+            if (!args.settings.dataFile) return std::nullopt;
         } else if (!haveScript && (arg == "-" || arg.rfind("--", 0) != 0)) {
             args.script = arg;
             haveScript = true;

@@ -53,6 +53,8 @@ std::vector<Step> parseScript(std::istream& in)
         if (line.empty()) continue;
         if (line == "cancel") {
             steps.push_back({Step::Kind::Cancel, {}});
+        } else if (line == "break") {
+            steps.push_back({Step::Kind::Break, {}});
         } else if (line == "input") {
             steps.push_back({Step::Kind::Input, {}});
         } else if (line.rfind("input ", 0) == 0) {
@@ -64,7 +66,7 @@ std::vector<Step> parseScript(std::istream& in)
                 throw ScriptError(number, error.what());
             }
         } else {
-            throw ScriptError(number, "expected key X, input TEXT or cancel");
+            throw ScriptError(number, "expected key X, input TEXT, cancel or break");
         }
     }
     return steps;

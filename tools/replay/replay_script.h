@@ -13,7 +13,7 @@ namespace tarvika::replay {
 
 // One line of a replay script.
 struct Step {
-    enum class Kind { Key, Input, Cancel };
+    enum class Kind { Key, Input, Cancel, Break };
     Kind kind = Kind::Key;
     // Key: the bytes the key puts into the key buffer. Input: the typed line. Both Windows-1250.
     std::string text;
@@ -28,7 +28,8 @@ public:
 };
 
 // Lines "key X" (one character or Enter, Escape, Backspace, Up, Down, Left, Right, F2),
-// "input TEXT", "input" and "cancel", in UTF-8. Empty lines are skipped. Throws ScriptError.
+// "input TEXT", "input", "cancel" and "break" (the user stops a program of their own), in UTF-8.
+// Empty lines are skipped. Throws ScriptError.
 std::vector<Step> parseScript(std::istream& in);
 
 // What a key step puts into the key buffer; throws std::invalid_argument for anything but one

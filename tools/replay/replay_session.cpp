@@ -1,7 +1,7 @@
 #include "replay_session.h"
 
+#include "basic/basic_program.h"
 #include "host/sim_host.h"
-#include "input/basic_input.h"
 #include "program/dice_game.h"
 #include "program/runtime_machine.h"
 #include "program/saved_game.h"
@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <exception>
+#include <limits>
 
 namespace tarvika::replay {
 
@@ -108,6 +109,7 @@ public:
     explicit Script(const std::vector<Step>& steps) : steps_(steps.begin(), steps.end()) {}
 
     bool nextIs(Step::Kind kind) const { return !steps_.empty() && steps_.front().kind == kind; }
+    bool ended() const { return steps_.empty(); }
     Step take()
     {
         Step step = std::move(steps_.front());
@@ -147,8 +149,9 @@ private:
 class ReplayMachine final : public BasicMachine {
 public:
     ReplayMachine(RuntimeMachine& inner, RuntimeState& state, ReplayDialog& dialog, Script& script,
-                  Transcript& transcript)
-        : inner_(inner), state_(state), dialog_(dialog), script_(script), transcript_(transcript)
+                  Transcript& transcript, bool userProgram)
+        : inner_(inner), state_(state), dialog_(dialog), script_(script), transcript_(transcript),
+          userProgram_(userProgram)
     {
     }
 
@@ -167,6 +170,8 @@ public:
     std::string key() override
     {
         if (lastKeyWasEmpty_) {
+            // A break step waits for the program's next look at the break key.
+            if (userProgram_ && script_.nextIs(Step::Kind::Break)) return {};
             if (!script_.nextIs(Step::Kind::Key)) throw ScriptEnded{};
             state_.keybuffer = script_.take().text;
         }
@@ -204,14 +209,44 @@ public:
     std::uint8_t peek(double address) override { return inner_.peek(address); }
     void poke(double address, double value) override { inner_.poke(address, value); }
 
+    int column() override { return inner_.column(); }
+    void show(const std::string& text, std::uint8_t mode) override
+    {
+        transcript_.show(text, mode);
+        inner_.show(text, mode);
+    }
+    void clearScreen() override
+    {
+        transcript_.clearScreen();
+        inner_.clearScreen();
+    }
+    std::optional<std::string> typedLine() override { return inner_.typedLine(); }
+    void seed(double value) override { inner_.seed(value); }
+    bool openData() override { return inner_.openData(); }
+    std::optional<std::string> dataLine() override { return inner_.dataLine(); }
+    bool breakRequested() override
+    {
+        if (script_.nextIs(Step::Kind::Break)) {
+            script_.take();
+            return true;
+        }
+        // A program that computes on after its script has run out ends the run at last.
+        if (script_.ended() && ++idleLooks_ > kIdleLooks) throw ScriptEnded{};
+        return inner_.breakRequested();
+    }
+
 private:
+    static constexpr long kIdleLooks = 25'000;
+
     RuntimeMachine& inner_;
     RuntimeState& state_;
     ReplayDialog& dialog_;
     Script& script_;
     Transcript& transcript_;
+    const bool userProgram_;
     // The first fetch of a run counts as not following an empty one.
     bool lastKeyWasEmpty_ = false;
+    long idleLooks_ = 0;
 };
 
 std::vector<std::uint8_t> savedBytes(const RamImage& image)
@@ -248,15 +283,25 @@ EndReason runReplay(const Settings& settings, const std::vector<Step>& steps, Ra
     Script script(steps);
     ReplayDialog dialog(script, transcript);
     const int languagebase = 2000;
-    BasicInput input(runtime, runtimeState, dialog, languagebase);
-    RuntimeMachine machine(runtime, runtimeState, sounds, input, host);
-    ReplayMachine replay(machine, runtimeState, dialog, script, transcript);
+    DataFile dataFile;
+    if (settings.dataFile) dataFile.open(*settings.dataFile);
+    RuntimeMachine machine(runtime, runtimeState, sounds, dialog, host, languagebase, {&dataFile, nullptr});
+    ReplayMachine replay(machine, runtimeState, dialog, script, transcript, settings.program.has_value());
 
     runtime.resetscreen();
     EndReason reason = EndReason::Program;
     try {
-        runDiceGame(replay);
-        transcript.end("program");
+        if (settings.program) {
+            if (const auto error = basic::runProgramFile(*settings.program, replay, languagebase)) {
+                reason = EndReason::Error;
+                transcript.endWithError(*error);
+            } else {
+                transcript.end("program");
+            }
+        } else {
+            runDiceGame(replay);
+            transcript.end("program");
+        }
     } catch (const ScriptEnded&) {
         reason = EndReason::Script;
         transcript.end("script");

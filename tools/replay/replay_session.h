@@ -5,7 +5,9 @@
 #include "runtime/ram_image.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace tarvika::replay {
@@ -15,12 +17,16 @@ struct Settings {
     std::uint32_t seed = 0;
     // The local time at the start of the run.
     LocalTime time{12, 0, 0};
+    // A user's program to run instead of the built-in one, and its data.dta.
+    std::optional<std::string> program;
+    std::optional<std::string> dataFile;
 };
 
 enum class EndReason { Program, Script, Error };
 
-// Runs the built-in program on simulated time with `image` as its memory, feeding it the script's
-// keys and lines, and writes the transcript. `image` holds the memory as the run left it.
+// Runs the built-in program (or the user's program of the settings) on simulated time with `image`
+// as its memory, feeding it the script's keys and lines, and writes the transcript. `image` holds
+// the memory as the run left it. A user's program that ends with an error ends with EndReason::Error.
 EndReason runReplay(const Settings& settings, const std::vector<Step>& steps, RamImage& image,
                     std::ostream& transcript);
 

@@ -44,6 +44,17 @@ void Transcript::print(const std::string& cp1250, int mode)
     out_ << R"({"ev":"print","text":)" << jsonString(cp1250ToUtf8(cp1250)) << R"(,"mode":)" << mode << "}\n";
 }
 
+void Transcript::show(const std::string& cp1250, int mode)
+{
+    out_ << R"({"ev":"print","text":)" << jsonString(cp1250ToUtf8(cp1250)) << R"(,"mode":)" << mode
+         << R"(,"spoken":false})" << "\n";
+}
+
+void Transcript::clearScreen()
+{
+    out_ << R"({"ev":"cls"})" << "\n";
+}
+
 void Transcript::speak(const std::string& cp1250)
 {
     out_ << R"({"ev":"speak","text":)" << jsonString(cp1250ToUtf8(cp1250)) << "}\n";

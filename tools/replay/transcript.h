@@ -13,6 +13,9 @@ public:
     explicit Transcript(std::ostream& out) : out_(out) {}
 
     void print(const std::string& cp1250, int mode);
+    // Written on the screen without speech.
+    void show(const std::string& cp1250, int mode);
+    void clearScreen();
     void speak(const std::string& cp1250);
     void sound(const std::vector<double>& tones, double set, double ms);
     void click(double number);
