@@ -10,7 +10,7 @@ shift || true
 fuzzers=("$@")
 if [ ${#fuzzers[@]} -eq 0 ]; then
   fuzzers=(fuzz_sound_bank fuzz_riff_wave fuzz_braille_table fuzz_key_names fuzz_settings fuzz_ram_image
-    fuzz_replay_script)
+    fuzz_replay_script fuzz_basic_program)
 fi
 
 # The shipped files come from the ordinary build.
@@ -24,7 +24,7 @@ app=build/app
 seeds=build-fuzz/seeds
 rm -rf "$seeds"
 for f in fuzz_sound_bank fuzz_riff_wave fuzz_braille_table fuzz_key_names fuzz_settings fuzz_ram_image \
-  fuzz_replay_script; do
+  fuzz_replay_script fuzz_basic_program; do
   mkdir -p "$seeds/$f"
 done
 cp "$app/sounds.dat" "$seeds/fuzz_sound_bank/"
@@ -35,6 +35,7 @@ cp "$app/czech.ebt" "$seeds/fuzz_braille_table/"
 cp "$app"/*.eky "$seeds/fuzz_key_names/"
 cp tests/fuzz/seeds/settings/* "$seeds/fuzz_settings/"
 cp tests/fuzz/seeds/replay_script/* "$seeds/fuzz_replay_script/"
+cp examples/*.bas tests/basic/programs/*.bas "$seeds/fuzz_basic_program/"
 # A memory image holding a saved game, whole and cut after the saved game.
 build/tools/replay/tarvika-replay --save "$seeds/fuzz_ram_image/ram.dat" \
   tests/fuzz/seeds/replay_script/saved_game.txt >/dev/null
