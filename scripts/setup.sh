@@ -8,7 +8,9 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxkbcommon
   googletest libgtest-dev libgmock-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xauth xdotool x11-xserver-utils x11-utils x11-xkb-utils xkb-data openbox pulseaudio pulseaudio-utils
-    at-spi2-core dbus python3-pyatspi orca sox pipewire pipewire-pulse wireplumber python3-pcbasic)
+    at-spi2-core dbus python3-pyatspi orca sox pipewire pipewire-pulse wireplumber python3-pcbasic
+    clang libclang-rt-14-dev
+    dpkg-dev debhelper lintian appstream desktop-file-utils)
 fi
 
 missing=()

@@ -26,16 +26,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The readers of outside files once more under AddressSanitizer and UBSan.
-asan_tests=(sound_bank_test settings_test ini_text_test atomic_file_test ram_image_test basic_functions_test cp1250_test
-  basic_language_test)
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$(nproc)" --target "${asan_tests[@]}"
-for t in "${asan_tests[@]}"; do
-  exe=$(find build-asan/tests -type f -name "$t" | head -n 1)
-  echo "AddressSanitizer: $t"
-  "$exe" --gtest_brief=1
-done
-
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j 2 --timeout 600
+
+# Every test once more in the AddressSanitizer and UBSan build, leaks included; the whole-program
+# runs are left out. Leaks inside the libraries named in the suppressions file are not ours; the
+# slow unwinder traces an allocation through libraries built without frame pointers (glib), so a
+# suppression can name the library's function that leaks.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON -DTARVIKA_BENCHMARKS=OFF >/dev/null
+cmake --build build-asan -j "$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leaks.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -LE whole_program
+
+# The file readers under the fuzzers, 20 seconds each (scripts/fuzz.sh runs them longer).
+bash scripts/fuzz.sh 20
+
+# The Debian package, built, installed, run by a new user and purged.
+bash tests/package/installed_package.sh

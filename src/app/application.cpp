@@ -3,6 +3,7 @@
 #include "app/open_program_dialog.h"
 #include "basic/basic_program.h"
 #include "basic/program_list.h"
+#include "common/installed_places.h"
 #include "messages/resource_localizer.h"
 #include "program/runtime_machine.h"
 #include "sound/output/audio_output.h"
@@ -19,7 +20,7 @@
 namespace tarvika {
 
 Application::Application()
-    : core_(host_, toneTimer_, portablePlaces(QCoreApplication::applicationFilePath().toStdString()))
+    : core_(host_, toneTimer_, choosePlaces(QCoreApplication::applicationFilePath().toStdString(), std::getenv))
 {
     if (const char* path = std::getenv("TARVIKA_SPEECH_LOG")) {
         speechLog_ = std::make_unique<SpeechLog>(path);

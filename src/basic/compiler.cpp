@@ -694,7 +694,7 @@ private:
             if (peek().kind == TokenKind::Number) {
                 const std::size_t instr = emit(Op::Return, 1);
                 emit(Op::Jump);
-                lineFixups_.push_back({instr + 1, static_cast<int>(take().number)});
+                lineFixups_.push_back({instr + 1, lineNumberOperand()});
             } else {
                 emit(Op::Return, 0);
             }
@@ -953,9 +953,10 @@ private:
         emit(Op::OpenData);
     }
 
+    // A number past the highest line cannot name one (and would not fit the operand).
     std::int32_t lineNumberOperand()
     {
-        if (peek().kind != TokenKind::Number) expected("line number");
+        if (peek().kind != TokenKind::Number || !(peek().number <= kHighestLineNumber)) expected("line number");
         return static_cast<std::int32_t>(take().number);
     }
 
@@ -1085,7 +1086,7 @@ private:
     void restoreStatement()
     {
         if (peek().kind == TokenKind::Number) {
-            const int line = static_cast<int>(take().number);
+            const int line = lineNumberOperand();
             restoreFixups_.push_back({emit(Op::Restore, 0, line), line});
         } else {
             emit(Op::Restore, 0, -1);

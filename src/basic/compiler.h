@@ -7,6 +7,9 @@
 
 namespace tarvika::basic {
 
+// Program lines are numbered from 0 to this.
+constexpr int kHighestLineNumber = 65529;
+
 // A numbered line of a program's text (Windows-1250), the text after its number.
 struct NumberedLine {
     int number = 0;

@@ -8,8 +8,6 @@ namespace tarvika::basic {
 
 namespace {
 
-constexpr int kHighestLine = 65529;
-
 bool isValidUtf8(const std::string& s)
 {
     std::size_t i = 0;
@@ -68,7 +66,7 @@ std::vector<NumberedLine> programLines(const std::string& cp1250)
             number = number * 10 + (line[at++] - '0');
             ++digits;
         }
-        if (digits == 0 || number > kHighestLine || (at < line.size() && line[at] >= '0' && line[at] <= '9'))
+        if (digits == 0 || number > kHighestLineNumber || (at < line.size() && line[at] >= '0' && line[at] <= '9'))
             throw ProgramError(ErrorKind::LineWithoutNumber, fileLine);
         lines[static_cast<int>(number)] = line.substr(at);
     }

@@ -35,7 +35,7 @@ def main():
     program = None
     try:
         folder = fresh_copy(sys.argv[1], work)
-        program = Program(folder)
+        program = Program(["./tarvika"], folder)
         program.key("ctrl+s")
         program.wait_for("otazník.")
         program.settle()

@@ -27,9 +27,9 @@ def find(node, role, depth=0):
 
 
 class Program:
-    def __init__(self, folder):
+    def __init__(self, command, folder):
         pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
-        self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen(command, cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
         self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
         xdo("windowfocus", "--sync", self.window)
         self.memo = None
@@ -89,6 +89,28 @@ class Program:
             assert time.time() < deadline, "the data entry dialog did not close on Enter"
             time.sleep(0.1)
 
+    def save_a_game(self):
+        """Starts a game of two players, Jan and Eva, plays a throw and saves it with "e"."""
+        self.key("ctrl+s")
+        self.wait_for("otazník.")
+        self.settle()
+        self.key("x")
+        self.wait_for("hráči")
+        self.settle()
+        self.key("2")
+        self.type_name("Jan")
+        self.wait_for("hráča číslo 2")
+        self.type_name("Eva")
+        self.wait_for("Jan, hraj!")
+        self.settle()
+        self.key("k")
+        self.wait_for("hodil")
+        self.settle()
+        self.key("a")
+        self.settle()
+        self.key("e")
+        self.wait_for("hotovo")
+
     def exit(self):
         self.key("alt+p")
         time.sleep(0.5)
@@ -104,3 +126,14 @@ def fresh_copy(app_source, work):
         if os.path.exists(os.path.join(folder, stale)):
             os.remove(os.path.join(folder, stale))
     return folder
+
+
+def check_saved_game(ram_path):
+    """ram.dat holds the whole image and the game save_a_game left."""
+    with open(ram_path, "rb") as f:
+        image = f.read()
+    assert len(image) == 65536, f"ram.dat holds {len(image)} bytes"
+    saved = image[262:296]
+    print("saved bytes:", saved.hex())
+    assert saved[0] in b"123", f"phase byte {saved[0]} is not that of a game going on"
+    assert saved[13:18] == b";Jan," and saved[24:29] == b";Eva,", f"names not saved: {saved!r}"

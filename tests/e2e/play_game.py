@@ -12,7 +12,7 @@ import shutil
 import sys
 import tempfile
 
-from game_window import Program, fresh_copy
+from game_window import Program, check_saved_game, fresh_copy
 
 APP_SOURCE = sys.argv[1]
 
@@ -22,37 +22,12 @@ def main():
     try:
         folder = fresh_copy(APP_SOURCE, work)
 
-        program = Program(folder)
-        program.key("ctrl+s")
-        program.wait_for("otazník.")
-        program.settle()
-        program.key("x")
-        program.wait_for("hráči")
-        program.settle()
-        program.key("2")
-        program.type_name("Jan")
-        program.wait_for("hráča číslo 2")
-        program.type_name("Eva")
-        program.wait_for("Jan, hraj!")
-        program.settle()
-        program.key("k")
-        program.wait_for("hodil")
-        program.settle()
-        program.key("a")
-        program.settle()
-        program.key("e")
-        program.wait_for("hotovo")
+        program = Program(["./tarvika"], folder)
+        program.save_a_game()
         program.exit()
+        check_saved_game(os.path.join(folder, "ram.dat"))
 
-        with open(os.path.join(folder, "ram.dat"), "rb") as f:
-            image = f.read()
-        assert len(image) == 65536, f"ram.dat holds {len(image)} bytes"
-        saved = image[262:296]
-        print("saved bytes:", saved.hex())
-        assert saved[0] in b"123", f"phase byte {saved[0]} is not that of a game going on"
-        assert saved[13:18] == b";Jan," and saved[24:29] == b";Eva,", f"names not saved: {saved!r}"
-
-        program = Program(folder)
+        program = Program(["./tarvika"], folder)
         program.key("ctrl+s")
         program.wait_for("hra pokračuje")
         program.wait_for("Jan, ")
