@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""A key pressed in the real window while Start speaks silences the sound server's output at once.
+"""A key pressed in the real window while a program speaks silences the sound server's output at once.
 
-Device sounds are off, so speech is all that sounds. The null sink's monitor is recorded in small
+Device sounds are off, so speech is all that sounds. The program run speaks one long sentence and,
+once a key has come, stays silent: nothing spoken after the cut can be taken for the cut speech. The null sink's monitor is recorded in small
 pieces and every piece is stamped on arrival, which maps recorded samples to the clock the key press
 is stamped on. The figure printed is key press -> last audible sample of the speech that was cut, as far as the
 arrival stamps can tell (the monitor's own delay is not taken off).
@@ -24,6 +25,10 @@ GOAL_MS = 15.0
 # Stamping pieces on arrival leaves out the monitor's own delay (some tens of milliseconds), so the
 # figure here is rough; bench/ measures it exactly. The test asks for a cut long before the text's end.
 ALLOWED_MS = 150.0
+PROGRAM = """10 PRINT "Tento dlhý text sa číta tak dlho že ho stlačený kláves preruší uprostred vety a potom je už ticho"
+20 K$ = INKEY$: IF K$ = "" THEN 20
+30 SLEEP 5000: GOTO 30
+"""
 
 
 class Recorder:
@@ -72,15 +77,17 @@ def main():
                 os.remove(os.path.join(folder, stale))
         with open(os.path.join(folder, "tarvika.ini"), "w") as ini:
             ini.write("[sounds]\ntarvikasounds=0\n")
+        with open(os.path.join(folder, "cut.bas"), "w", encoding="utf-8") as bas:
+            bas.write(PROGRAM)
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
-        program = subprocess.Popen(["./tarvika"], cwd=folder, env=env, stderr=subprocess.DEVNULL)
+        program = subprocess.Popen(["./tarvika", "cut.bas"], cwd=folder, env=env, stderr=subprocess.DEVNULL)
         window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
         xdo("windowfocus", "--sync", window)
         recorder = Recorder()
         time.sleep(1.0)
         xdo("key", "--clearmodifiers", "ctrl+s")
 
-        # Wait until speech has sounded for half a second without a pause: the title is being spoken.
+        # Wait until speech has sounded for half a second without a pause: the sentence is being spoken.
         deadline = time.monotonic() + 30
         loud_since = None
         while time.monotonic() < deadline:
@@ -103,8 +110,7 @@ def main():
         recorder.stop()
 
         samples = recorder.samples
-        # The last audible sample before the first stretch of digital silence (10 ms) after the key:
-        # the next text may follow the cut one within a few tens of milliseconds.
+        # The last audible sample before the first stretch of digital silence (10 ms) after the key.
         start = next(i for i, (t, c) in enumerate(recorder.stamps) if t >= key_time - 0.2)
         index = recorder.stamps[start][1]
         gap = RATE * 10 // 1000

@@ -10,6 +10,9 @@ namespace tarvika {
 using Frame = std::int64_t;
 
 inline constexpr int kMixRate = 48000;
+// A mono sound placed at the centre of the stereo mix: -3 dB on either side (constant power), as a
+// centred source has always sounded; a full-scale mono voice then cannot clip the mix alone.
+inline constexpr float kCentrePan = 0.70710678f;
 // A sound without an end, or no frame at all.
 inline constexpr Frame kForever = std::numeric_limits<Frame>::max() / 4;
 

@@ -125,9 +125,14 @@ void MixedSound::mixInto(Frame from, float* stereo, int count) const
         float gain = segments_[k].gain;
         if (i >= fadeFrom_) gain *= std::max(0.0f, 1.0f - static_cast<float>(i - fadeFrom_ + 1) / kFadeFrames);
         float* out = stereo + 2 * (i - from);
-        const float left = sample(phase, 0);
-        out[0] += gain * left;
-        out[1] += gain * (stereoWave ? sample(phase, 1) : left);
+        if (stereoWave) {
+            out[0] += gain * sample(phase, 0);
+            out[1] += gain * sample(phase, 1);
+        } else {
+            const float centre = gain * kCentrePan * sample(phase, 0);
+            out[0] += centre;
+            out[1] += centre;
+        }
         phase += segments_[k].step;
         if (looped_)
             while (phase >= length) phase -= length;

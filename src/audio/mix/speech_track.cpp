@@ -37,6 +37,7 @@ void SpeechTrack::Run::mixInto(Frame from, float* stereo, int count) const
         float value = interpolate(position, [&](std::int64_t k) { return k >= 0 && k < size ? samples[k] : 0.0f; });
         if (i >= fadeFrom)
             value *= std::max(0.0f, 1.0f - static_cast<float>(i - fadeFrom + 1) / MixedSound::kFadeFrames);
+        value *= kCentrePan;
         float* out = stereo + 2 * (i - from);
         out[0] += value;
         out[1] += value;

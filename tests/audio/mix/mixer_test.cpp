@@ -51,7 +51,7 @@ TEST(Mixer, StopFadesFromWhereverTheWaveStands)
     const auto before = renderLeft(mixer, 0, 4800);
     const int ownStep = largestStep(before, 0, 4800);
     Frame cut = 2400;
-    while (std::abs(before[cut]) < 7000) ++cut;
+    while (std::abs(before[cut]) < 5000) ++cut;
     mixer.sound(id)->stopFrom(cut);
     const auto left = renderLeft(mixer, 0, 4800);
     EXPECT_EQ(std::vector(left.begin(), left.begin() + cut), std::vector(before.begin(), before.begin() + cut))
@@ -94,7 +94,8 @@ TEST(Mixer, ChangesTakeEffectFromTheirFrame)
     const auto left = renderLeft(mixer, 0, 14400);
     EXPECT_NEAR(test::frequency(left, 0, 4800), 500, 5);
     EXPECT_NEAR(test::frequency(left, 4800, 9600), 1000, 10);
-    EXPECT_NEAR(*std::max_element(left.begin() + 9700, left.end()), 0.125 * 32768, 100);
+    // A mono wave sits at the centre of the mix, -3 dB on either side.
+    EXPECT_NEAR(*std::max_element(left.begin() + 9700, left.end()), 0.125 * kCentrePan * 32768, 100);
 
     // A sound played once ends with its wave: 1024 samples at twice their rate.
     const auto once = mixer.start(20000, test::sineWave(), false, 96000, 1.0f);
