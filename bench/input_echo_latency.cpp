@@ -1,12 +1,12 @@
 // Key echo latency in the data entry dialog: from a key press event entering the dialog to the first
 // audible sample of the key's spoken name on the espeak-ng engine, through the real path (the
-// dialog's key filter and model, the speech facade, espeak-ng, OpenAL).
-//  (a) rendered through an OpenAL loopback device at real-time pace;
+// dialog's key filter and model, the speech facade, espeak-ng, the program's mixer).
+//  (a) rendered through a loopback device at real-time pace;
 //  (b) through the program's own output on a private PulseAudio server, recorded at its null sink's
 //      monitor with parec (what a listener would hear, the sound server's buffering included).
-// The Slovak names of letters that begin with a plosive (b c d g k p q t, and h v z) open with up to
-// 49 ms of closure that espeak-ng synthesises as silence; the figures are given for all letters and
-// for the letters whose names sound at once.
+// The Slovak names of letters that begin with a plosive (b c d g k p q t, and h v z) open with a
+// closure that espeak-ng synthesises as silence, which the program trims; the figures are given for
+// all letters and for the letters whose names sound at once.
 // Usage: input_echo_latency [--short]   (--short: fewer keys)
 
 #include "host/qt_host.h"
@@ -52,7 +52,7 @@ namespace {
 
 constexpr int kRate = 48000;
 constexpr int kThreshold = 64;  // above the dither of 16-bit silence
-constexpr double kGoalMs = 30;
+constexpr double kGoalMs = 15;
 // Letters whose spoken names have no silent onset.
 constexpr std::string_view kSoundingAtOnce = "aefijlmnorsuwxy";
 const char* const kSink = "echo_bench_null";

@@ -1,5 +1,5 @@
 // Main-window key latency through the real key path (the window's key filter, the main window's key
-// rules, the speech facade, espeak-ng, the device sounds and OpenAL), rendered through a loopback
+// rules, the speech facade, espeak-ng, the device sounds and the program's mixer), rendered through a loopback
 // device at real-time pace (times in rendered frames from the frame being rendered when the key event
 // entered the window), and again at a private PulseAudio null sink's monitor through the program's own
 // stream (times against the moment the key event entered the window).

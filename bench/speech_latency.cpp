@@ -265,7 +265,7 @@ void sideBySide(QtHost& host, int trials)
     SpeechPath engine(host, device.get());
     const Trials e = measure(host, engine.speech, engine.state, monitor, trials);
     std::printf("(c) at the sound server, %d trials each\n", trials);
-    std::printf("    espeak-ng engine: speaktext to first sample %s (goal < 30 ms); key to silence %s (goal <= %.1f ms)\n",
+    std::printf("    espeak-ng engine: speaktext to first sample %s (goal <= 10 ms); key to silence %s (goal <= %.1f ms)\n",
                 summary(e.first).c_str(), summary(e.silence).c_str(), period + 5);
 
     std::unique_ptr<SpeechdVoice> voice;
@@ -285,7 +285,7 @@ void sideBySide(QtHost& host, int trials)
                 summary(v.silence).c_str());
     auto median = [](std::vector<double> x) { std::sort(x.begin(), x.end()); return x.empty() ? 0.0 : x[x.size() / 2]; };
     std::printf("    system voice against the engine's goals: first sample %+.1f ms, silence %+.1f ms (medians)\n",
-                median(v.first) - 30, median(v.silence) - (period + 5));
+                median(v.first) - 10, median(v.silence) - (period + 5));
     speech.connectSystemVoice(nullptr);
 }
 
