@@ -35,10 +35,12 @@ ctest --test-dir build --output-on-failure -j 2 --timeout 600
 # suppression can name the library's function that leaks.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIKA_SANITIZE=ON -DTARVIKA_BENCHMARKS=OFF >/dev/null
 cmake --build build-asan -j "$(nproc)"
-ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1 \
+# The pace of sounds at the sound server and the CPU of a sleep are measured in the ordinary build: a
+# sanitized debug build runs too slowly to keep them.
+ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:strict_string_checks=1:suppressions=$PWD/tests/sanitizers/asan.supp \
   LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/leaks.supp:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -LE whole_program
+  ctest --test-dir build-asan --output-on-failure -j 2 --timeout 900 -LE whole_program -E '^(SinkTimingTest\..*|e2e_sleep_serves_bus)$'
 
 # The file readers under the fuzzers, 20 seconds each (scripts/fuzz.sh runs them longer).
 bash scripts/fuzz.sh 20

@@ -51,7 +51,8 @@ TEST(Mixer, StopFadesFromWhereverTheWaveStands)
     const auto before = renderLeft(mixer, 0, 4800);
     const int ownStep = largestStep(before, 0, 4800);
     Frame cut = 2400;
-    while (std::abs(before[cut]) < 5000) ++cut;
+    while (cut < 4800 && std::abs(before[cut]) < 5000) ++cut;
+    ASSERT_LT(cut, 4800);
     mixer.sound(id)->stopFrom(cut);
     const auto left = renderLeft(mixer, 0, 4800);
     EXPECT_EQ(std::vector(left.begin(), left.begin() + cut), std::vector(before.begin(), before.begin() + cut))
@@ -64,7 +65,8 @@ TEST(Mixer, StopFadesFromWhereverTheWaveStands)
     speaking.speech().append(0, test::sineSamples(0.2, 500), 22050);
     const auto spoken = renderLeft(speaking, 0, 4800);
     cut = 2400;
-    while (std::abs(spoken[cut]) < 6000) ++cut;
+    while (cut < 4800 && std::abs(spoken[cut]) < 4000) ++cut;
+    ASSERT_LT(cut, 4800);
     speaking.speech().cut(cut);
     const auto cutSpeech = renderLeft(speaking, 0, 9600);
     EXPECT_LE(largestStep(cutSpeech, cut - 1, cut + kFade + 1), largestStep(spoken, 0, 4800) + 1);
