@@ -27,7 +27,7 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import find_all, fresh_copy, visible, wait_until, xdo
+from desktop import accessible_app, find_all, fresh_copy, screen_text, visible, wait_until, xdo
 from gi.repository import Gio, GLib
 
 APP_SOURCE = sys.argv[1]
@@ -139,24 +139,11 @@ class Program:
         with open(self.stderr_path, "w") as err:
             self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=env, stderr=err)
         self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
-        self.app = wait_until(self.accessible_app, "the program is not visible to assistive technology")
+        self.app = wait_until(accessible_app, "the program is not visible to assistive technology")
         self.memo = wait_until(lambda: (find_all(self.app, "text") or [None])[0], "no screen memo")
 
-    def accessible_app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == "tarvika":
-                return app
-        return None
-
     def screen(self):
-        for attempt in range(20):
-            try:
-                text = self.memo.queryText()
-                return text.getText(0, text.characterCount)
-            except Exception:
-                if attempt == 19:
-                    raise
-                time.sleep(0.5)
+        return screen_text(self.memo)
 
     def wait_for(self, part, timeout=60):
         wait_until(lambda: part in self.screen(), f"'{part}' never appeared on the screen", timeout)

@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 from probe_session import Probe
-from x_tools import no_auto_repeat, xdo
+from desktop import no_auto_repeat, xdo
 
 # (xdotool key names, the letter's Windows-1250 byte in hex), per layout.
 LETTERS = {

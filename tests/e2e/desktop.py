@@ -84,10 +84,23 @@ def close_request(window):
 
 
 def start_openbox():
-    """A light window manager: it gives new windows the focus and turns Alt+F4 into a close request."""
+    """A light window manager: it gives new windows the focus and turns Alt+F4 into a close request.
+    Waits until it manages the screen; returns its process."""
     wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    deadline = time.monotonic() + 20
+    while "window id" not in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                            text=True).stdout:
+        if time.monotonic() > deadline:
+            wm.kill()
+            raise AssertionError("openbox did not start managing the screen")
+        time.sleep(0.1)
     return wm
+
+
+def no_auto_repeat():
+    """Keys held a little long on a loaded machine must not repeat. Run it while another client is
+    connected: the X server resets its settings when its last client leaves."""
+    subprocess.run(["xset", "r", "off"], check=False, timeout=30)
 
 
 def stop(process):
@@ -261,6 +274,28 @@ class Program:
 
 def workspace(prefix):
     return tempfile.mkdtemp(prefix=prefix)
+
+
+def accessible_app(name="tarvika"):
+    """The program's application in the accessibility tree, or None."""
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def screen_text(memo):
+    """The text of an accessible text box. A call made while the program is busy may get no
+    answer in time: it is asked again."""
+    for attempt in range(20):
+        try:
+            text = memo.queryText()
+            return text.getText(0, text.characterCount)
+        except Exception:
+            if attempt == 19:
+                raise
+            time.sleep(0.5)
 
 
 def find_all(node, role, depth=0):

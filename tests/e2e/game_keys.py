@@ -15,8 +15,8 @@ import sys
 import tempfile
 import time
 
-from game_window import Program, fresh_copy
-from x_tools import no_auto_repeat, start_openbox, xdo
+from desktop import fresh_copy, no_auto_repeat, start_openbox, xdo
+from game_window import Program
 
 LISTED = "prehlad kódov."  # the last line of the command list
 

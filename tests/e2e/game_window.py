@@ -3,27 +3,14 @@
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server.
 """
 import os
-import shutil
 import subprocess
 import time
 
 import pyatspi
 
-from x_tools import visible, xdo
+from desktop import accessible_app, find_all, fresh_copy, screen_text, visible, xdo
 
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-
-
-def find(node, role, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.getRoleName() == role:
-        return node
-    for child in node:
-        found = find(child, role, depth + 1)
-        if found is not None:
-            return found
-    return None
 
 
 class Program:
@@ -35,22 +22,12 @@ class Program:
         self.memo = None
         deadline = time.time() + 20
         while self.memo is None and time.time() < deadline:
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "tarvika":
-                    self.memo = find(app, "text")
+            self.memo = (find_all(accessible_app(), "text") or [None])[0]
             time.sleep(0.2)
         assert self.memo is not None, "the screen is not visible to assistive technology"
 
     def screen(self):
-        # A call made while the program sleeps (its plain 900 ms pauses) may get no answer in time.
-        for attempt in range(20):
-            try:
-                text = self.memo.queryText()
-                return text.getText(0, text.characterCount)
-            except Exception:
-                if attempt == 19:
-                    raise
-                time.sleep(0.5)
+        return screen_text(self.memo)
 
     def wait_for(self, part, timeout=30):
         deadline = time.time() + timeout
@@ -116,16 +93,6 @@ class Program:
         time.sleep(0.5)
         self.key("e")
         self.process.wait(timeout=20)
-
-
-def fresh_copy(app_source, work):
-    """A copy of the installation folder without a saved game or settings."""
-    folder = os.path.join(work, "app")
-    shutil.copytree(app_source, folder)
-    for stale in ("ram.dat", "tarvika.ini"):
-        if os.path.exists(os.path.join(folder, stale)):
-            os.remove(os.path.join(folder, stale))
-    return folder
 
 
 def check_saved_game(ram_path):

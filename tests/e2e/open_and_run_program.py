@@ -12,7 +12,6 @@ Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with
 that has the null sink "ci_null".
 Usage: open_and_run_program.py APP_DIR
 """
-import array
 import os
 import shutil
 import subprocess
@@ -21,11 +20,10 @@ import tempfile
 import time
 
 import pyatspi
+from desktop import LOUD, RATE, Recorder as SinkRecorder, accessible_app, find_all, screen_text, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-RATE = 22050  # mono, 16-bit: two bytes a sample
-LOUD = 1500  # a peak above this is speech, not noise
 WINDOW = RATE // 50  # speech is looked for in pieces of 20 ms
 
 SHORT_NAME = "ahoj.bas"
@@ -45,53 +43,12 @@ def program_text(line30):
     return ("\r\n".join(lines) + "\r\n").encode("utf-8")
 
 
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
-
-
-def visible(name):
-    """The visible windows of that name; none is no error."""
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True, timeout=30).stdout.split()
-
-
-def wait_until(condition, what, timeout=30):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise AssertionError(what)
-
-
-def find_all(node, role, depth=0):
-    if node is None or depth > 12:
-        return []
-    found = [node] if node.getRoleName() == role else []
-    for child in node:
-        found += find_all(child, role, depth + 1)
-    return found
-
-
-class Recorder:
-    """Records the null sink's monitor into a file; the file's length tells the time."""
-
-    def __init__(self, path):
-        self.path = path
-        self.process = subprocess.Popen(["parec", "-d", "ci_null.monitor", "--format=s16le", f"--rate={RATE}",
-                                         "--channels=1", "--latency-msec=20", path])
-        wait_until(lambda: os.path.exists(path), "parec never started")
-
-    def now(self):
-        return os.path.getsize(self.path) // 2
+class Recorder(SinkRecorder):
+    """The null sink's monitor, looked at in pieces of 20 ms."""
 
     def loud_windows(self, start):
         """The indexes (in samples) of the 20 ms pieces since `start` that hold speech."""
-        with open(self.path, "rb") as f:
-            f.seek(start * 2)
-            data = f.read()
-        samples = array.array("h", data[: len(data) // 2 * 2])
+        samples = self.samples(start)
         return [start + i for i in range(0, len(samples) - WINDOW + 1, WINDOW)
                 if max(abs(s) for s in samples[i:i + WINDOW]) >= LOUD]
 
@@ -111,39 +68,21 @@ class Recorder:
                 return (loud[-1] + WINDOW - loud[0]) / RATE
         return 0.0
 
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-
 
 class Program:
     def __init__(self, folder):
         pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
         self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
         self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
-        self.app = wait_until(self.accessible_app, "the program is not visible to assistive technology")
+        self.app = wait_until(accessible_app, "the program is not visible to assistive technology")
         self.memo = wait_until(lambda: (find_all(self.app, "text") or [None])[0],
                                "the screen is not visible to assistive technology")
-
-    def accessible_app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == "tarvika":
-                return app
-        return None
 
     def caption(self):
         return xdo("getwindowname", self.window).strip()
 
     def screen(self):
-        # A call made while the program is busy may get no answer in time.
-        for attempt in range(20):
-            try:
-                text = self.memo.queryText()
-                return text.getText(0, text.characterCount)
-            except Exception:
-                if attempt == 19:
-                    raise
-                time.sleep(0.5)
+        return screen_text(self.memo)
 
     def wait_for_text(self, part, timeout=30):
         wait_until(lambda: part in self.screen(), f"'{part}' never appeared on the screen:\n{self.screen()}",

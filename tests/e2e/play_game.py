@@ -12,7 +12,8 @@ import shutil
 import sys
 import tempfile
 
-from game_window import Program, check_saved_game, fresh_copy
+from desktop import fresh_copy
+from game_window import Program, check_saved_game
 
 APP_SOURCE = sys.argv[1]
 

@@ -7,7 +7,7 @@ import subprocess
 import threading
 import time
 
-from x_tools import xdo
+from desktop import xdo
 
 
 def cells(path):

@@ -17,7 +17,7 @@ import sys
 import time
 
 from probe_session import Probe, cells
-from x_tools import no_auto_repeat, xdo
+from desktop import no_auto_repeat, xdo
 
 DOTS = {"f": "1", "d": "2", "s": "3", "j": "4", "k": "5", "l": "6"}
 

@@ -8,7 +8,6 @@ Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with
 that has the null sink "ci_null".
 Usage: voice_dialogs.py APP_DIR
 """
-import array
 import os
 import shutil
 import subprocess
@@ -17,51 +16,10 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import choose_from_menu, find_all, fresh_copy, visible, wait_until, xdo
+from desktop import LOUD, RATE, Recorder, choose_from_menu, find_all, fresh_copy, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-RATE = 22050  # mono, 16-bit: two bytes a sample
-LOUD = 1500  # a peak above this is speech, not noise
-
-
-class Recorder:
-    """Records the null sink's monitor into a file; the file's length tells the time."""
-
-    def __init__(self, path):
-        self.path = path
-        self.process = subprocess.Popen(["parec", "-d", "ci_null.monitor", "--format=s16le", f"--rate={RATE}",
-                                         "--channels=1", "--latency-msec=20", path])
-        wait_until(lambda: os.path.exists(path), "parec never started")
-
-    def now(self):
-        return os.path.getsize(self.path) // 2
-
-    def peak(self, start, end=None):
-        with open(self.path, "rb") as f:
-            f.seek(start * 2)
-            data = f.read(((end if end is not None else self.now()) - start) * 2)
-        samples = array.array("h", data[: len(data) // 2 * 2])
-        return max((abs(s) for s in samples), default=0)
-
-    def wait_for_silence(self, quiet=0.4, timeout=20):
-        """Waits until the last `quiet` seconds held no speech."""
-        span = int(quiet * RATE)
-        wait_until(lambda: self.now() > span and self.peak(self.now() - span) < LOUD,
-                   "the speech never fell silent", timeout)
-
-    def heard_since(self, start, timeout=5):
-        """True once speech arrived after `start`."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.peak(start) >= LOUD:
-                return True
-            time.sleep(0.1)
-        return False
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
 
 
 class Program:

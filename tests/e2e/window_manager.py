@@ -10,7 +10,7 @@ import subprocess
 import sys
 
 from probe_session import Probe
-from x_tools import no_auto_repeat, start_openbox, xdo
+from desktop import no_auto_repeat, start_openbox, xdo
 
 
 def ends(probe, keys, what):

@@ -61,6 +61,15 @@ def main():
         text = probe_text().queryText()
         text.getText(0, -1)
 
+        # A pause that no one calls into costs next to nothing: the sleep does not spin.
+        xdo("key", "p")
+        assert lines.get(timeout=10)[0] == "pause"
+        resumed = lines.get(timeout=10)
+        assert resumed[0] == "resumed", resumed
+        assert float(resumed[2]) < 30, f"a quiet sleep used {resumed[2]} ms of CPU"
+        print(f"a quiet pause used {float(resumed[2]):.1f} ms of CPU")
+
+        # The CPU of a pause that answers calls grows with the calls a machine's speed lets through.
         proven = 0
         for attempt in range(6):
             xdo("key", "p")
@@ -86,7 +95,6 @@ def main():
             assert all(float(k[2]) >= paused_to for k in keys), f"a key was handled during the pause: {keys}"
             late = [(s, e) for s, e in calls if paused_from <= s < paused_to - 0.05 and e > paused_to]
             assert not late, f"a call made during the pause was answered only after it: {late}"
-            assert cpu_ms < 100, f"the sleep used {cpu_ms} ms of CPU"
             times = [(e - s) * 1000 for s, e in calls if paused_from <= s and e <= paused_to]
             if keys_sent > paused_to or len(times) < 3:
                 print(f"pause {attempt + 1}: the keys or the calls came too late to tell (a loaded machine)")

@@ -39,7 +39,7 @@ appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml"
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
 
 $sudo useradd -m -s /bin/bash "$user"
-cp "$root/tests/package/first_user.py" "$root/tests/package/user_session.sh" "$root/tests/e2e/game_window.py" "$root/tests/e2e/x_tools.py" "$work/"
+cp "$root/tests/package/first_user.py" "$root/tests/package/user_session.sh" "$root/tests/e2e/game_window.py" "$root/tests/e2e/desktop.py" "$work/"
 chmod 755 "$work"
 chmod 644 "$work"/*
 $sudo runuser -u "$user" -- env -i PATH=/usr/local/bin:/usr/bin:/bin HOME="/home/$user" USER="$user" \
