@@ -28,6 +28,10 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
 void HeldInput::release()
 {
     if (waits_ > 0) return;
+    if (skippedInput_) {
+        skippedInput_ = false;
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    }
     while (!held_.empty()) {
         Held held = std::move(held_.front());
         held_.pop_front();

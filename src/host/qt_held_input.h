@@ -11,7 +11,10 @@ class QEvent;
 namespace tarvika {
 
 // Keeps the key events that reach the application as posted events while a wait takes no input,
-// and posts them again, in their order, once no such wait runs. The window system's own key
+// and posts them again, in their order, once no such wait runs. It also wakes the event loop's
+// first pass outside such waits: Qt's xcb event source holds back the input it skipped until the
+// dispatcher is woken, which only new X events or posted events do. (A wake right after each wait
+// would make the next wait of a row return at once, and a row of short waits spin.) The window system's own key
 // events stay in its queue during such a wait; these are the ones that arrive another way: the
 // accessibility bridge hands every key to the screen reader first and posts it back when the
 // reader lets it through.
@@ -22,7 +25,10 @@ public:
 
     // Marks a wait that takes no input; they may nest.
     void enterWait() { ++waits_; }
-    void leaveWait() { --waits_; }
+    void leaveWait()
+    {
+        if (--waits_ == 0) skippedInput_ = true;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +42,7 @@ private:
     void release();
 
     int waits_ = 0;
+    bool skippedInput_ = false;
     std::deque<Held> held_;
 };
 

@@ -61,11 +61,8 @@ void QtHost::withoutInput(const std::function<void()>& wait)
 {
     if (heldInput_) heldInput_->enterWait();
     wait();
+    // The next pass that takes input is woken, so the input skipped here is handled there.
     if (heldInput_) heldInput_->leaveWait();
-    // Qt's xcb event source holds back the input it skipped until the event dispatcher is woken
-    // again, which only new X events or posted events do: without this wake, keys that arrived
-    // during the wait would lie unhandled until the user pressed another one.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
 void QtHost::waitForNonInputEventsFor(int ms)
@@ -87,8 +84,6 @@ void QtHost::sleepMs(int ms)
     }
     withoutInput([this, ms] {
         // Each pass returns after whatever event it handled; the timer of the last pass ends it.
-        // (The dispatcher is woken only after the loop: a wake within it would make every later
-        // pass return at once.)
         const std::int64_t end = monotonicMs() + ms;
         for (std::int64_t left = ms; left > 0; left = end - monotonicMs())
             handle(QEventLoop::ExcludeUserInputEvents, static_cast<int>(left));

@@ -78,7 +78,13 @@ private slots:
         QtHost host;
         KeyLog log;
         postKey(log, QEvent::KeyPress, Qt::Key_X, "x");
-        for (int i = 0; i < 5; ++i) host.waitForNonInputEventsFor(5);
+        // Each wait of a row waits its time: none returns at once because the one before it ended.
+        const std::int64_t start = host.monotonicMs();
+        const double cpuBefore = cpuMs();
+        for (int i = 0; i < 20; ++i) host.waitForNonInputEventsFor(10);
+        const std::int64_t waited = host.monotonicMs() - start;
+        QVERIFY2(waited >= 190, std::to_string(waited).c_str());
+        QVERIFY2(cpuMs() - cpuBefore < 60, "a row of short waits spins");
         QCOMPARE(log.keys, std::string());
         host.waitForEventsFor(50);
         QCOMPARE(log.keys, std::string("+x"));
