@@ -132,6 +132,17 @@ def summary(values):
     return f"min {min(values):.1f} / median {statistics.median(values):.1f} / max {max(values):.1f} ms"
 
 
+def report(what, figures, tried, goal_ms):
+    """Prints the figures against a median goal; true when every try was heard and the goal met."""
+    if not figures:
+        print(f"{what}: never heard")
+        return False
+    ok = statistics.median(figures) <= goal_ms
+    print(f"{what}, {len(figures)} of {tried} heard: {summary(figures)} "
+          f"(goal: median <= {goal_ms:.0f} ms) {'met' if ok else 'NOT met'}")
+    return ok and len(figures) == tried
+
+
 def main():
     app = os.path.abspath(sys.argv[1])
     launches = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -162,23 +173,8 @@ def main():
         session.close()
         shutil.rmtree(work, ignore_errors=True)
 
-    met = True
-    if first:
-        ok = statistics.median(first) <= FIRST_GOAL_MS
-        met = met and ok and len(first) == launches
-        print(f"(a) the game, first Start after launch, {len(first)} of {launches} heard: {summary(first)} "
-              f"(goal: median <= {FIRST_GOAL_MS:.0f} ms) {'met' if ok else 'NOT met'}")
-    else:
-        met = False
-        print("(a) the game's first Start was never heard")
-    if later:
-        ok = statistics.median(later) <= LATER_GOAL_MS
-        met = met and ok and len(later) == starts
-        print(f"(b) a program started again, {len(later)} of {starts} heard: {summary(later)} "
-              f"(goal: median <= {LATER_GOAL_MS:.0f} ms) {'met' if ok else 'NOT met'}")
-    else:
-        met = False
-        print("(b) a program's Start was never heard")
+    met = report("(a) the game, first Start after launch", first, launches, FIRST_GOAL_MS)
+    met = report("(b) a program started again", later, starts, LATER_GOAL_MS) and met
     print("(upper bounds: the monitor's own delay is included)")
     return 0 if met else 1
 

@@ -20,7 +20,8 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import LOUD, RATE, Recorder as SinkRecorder, accessible_app, find_all, screen_text, visible, wait_until, xdo
+from desktop import (LOUD, RATE, Recorder as SinkRecorder, accessible_app, find_all, fresh_copy, key, screen_text, visible,
+                     wait_until, xdo)
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -90,8 +91,7 @@ class Program:
 
     def key(self, window, name):
         # No window manager moves the focus: give it to the window the key is meant for.
-        xdo("windowfocus", "--sync", window)
-        xdo("key", "--clearmodifiers", name)
+        key(window, name)
 
     def dialog(self, title):
         """The X window and the accessible of the dialog of that title, once both show."""
@@ -188,11 +188,7 @@ def main():
     recorder = None
     program = None
     try:
-        folder = os.path.join(work, "app")
-        shutil.copytree(APP_SOURCE, folder)
-        for stale in ("ram.dat", "tarvika.ini"):
-            if os.path.exists(os.path.join(folder, stale)):
-                os.remove(os.path.join(folder, stale))
+        folder = fresh_copy(APP_SOURCE, work)
         with open(os.path.join(folder, SHORT_NAME), "wb") as f:
             f.write(b'10 PRINT "Ahoj"\r\n')
         with open(os.path.join(folder, LAST_NAME), "wb") as f:
