@@ -24,7 +24,7 @@ ProgramForm buildProgram(const std::string& bytes)
     return compileProgram(programLines(programTextToCp1250(bytes)));
 }
 
-ProgramForm loadProgramFile(const std::string& path)
+std::vector<NumberedLine> readProgramFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw IoError(errno ? errno : ENOENT, path);
@@ -33,7 +33,12 @@ ProgramForm loadProgramFile(const std::string& path)
     if (in.bad()) throw IoError(EIO, path);
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > static_cast<std::size_t>(kLargestFile)) throw ProgramError(ErrorKind::OutOfMemory, 0);
-    return buildProgram(bytes);
+    return programLines(programTextToCp1250(bytes));
+}
+
+ProgramForm loadProgramFile(const std::string& path)
+{
+    return compileProgram(readProgramFile(path));
 }
 
 std::optional<std::string> runProgramFile(const std::string& path, BasicMachine& machine, int languagebase)

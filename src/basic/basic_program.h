@@ -1,16 +1,22 @@
 #pragma once
 
+#include "basic/compiler.h"
 #include "basic/program_error.h"
 #include "basic/program_form.h"
 #include "program/basic_machine.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvika::basic {
 
 // Builds the program held in a file's bytes. Throws ProgramError for a fault in its text.
 ProgramForm buildProgram(const std::string& bytes);
+
+// The numbered lines of a program file. Throws ProgramError for a file that holds no program, or
+// IoError when the file cannot be read.
+std::vector<NumberedLine> readProgramFile(const std::string& path);
 
 // Reads and builds a program file. Throws ProgramError, or IoError when the file cannot be read.
 ProgramForm loadProgramFile(const std::string& path);

@@ -5,9 +5,12 @@
 #include "input/basic_input.h"
 #include "runtime/basic_error.h"
 #include "runtime/basic_functions.h"
+#include "runtime/text_screen.h"
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -22,6 +25,16 @@ constexpr int kKeyPollMs = 20;
 // The classic PC timer: SOUND's duration counts its ticks.
 constexpr double kTicksPerSecond = 18.2;
 constexpr std::size_t kStackSize = 1024;
+// A call to a function needs this much room left on either stack.
+constexpr std::size_t kStackReserve = 64;
+// The largest byte argument: ON's choice, SPC's count.
+constexpr double kLargestByte = 255;
+// The largest count of INSTR's start and STRING$'s length.
+constexpr double kLargestCount = 255 * 128;
+// The longest SOUND in timer ticks.
+constexpr double kLongestTicks = 65535;
+// MID$ without a count: the rest of the string.
+constexpr double kToTheEnd = std::numeric_limits<std::int32_t>::max();
 // What INPUT finds in a variable it did not set: no typed item can begin with this byte.
 const std::string kUnset(1, '\0');
 
@@ -79,6 +92,7 @@ private:
         strs_[ssp_++] = std::move(s);
     }
     double& topNum() { return nums_[nsp_ - 1]; }
+    std::string& topStr() { return strs_[ssp_ - 1]; }
 
     // ---- Arrays ---------------------------------------------------------------------------------
 
@@ -127,7 +141,7 @@ private:
         std::vector<std::int32_t> bounds(static_cast<std::size_t>(count));
         for (int i = count - 1; i >= 0; --i) {
             const double bound = roundHalfAway(popNum());
-            if (bound < 0 || bound > 2147483647.0) fail(ErrorKind::IllegalFunctionCall);
+            if (bound < 0 || bound > std::numeric_limits<std::int32_t>::max()) fail(ErrorKind::IllegalFunctionCall);
             bounds[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(bound);
         }
         if (arrays_[static_cast<std::size_t>(index)].exists) fail(ErrorKind::DuplicateDefinition);
@@ -213,10 +227,44 @@ private:
         return false;
     }
 
-    void returnFromGosub()
+    // RETURN; RETURN n goes on to the jump to line n that follows it.
+    void returnFromGosub(bool thenJump)
     {
+        const std::int32_t at = pc_;
         while (!control_.empty() && control_.back().kind != Frame::Gosub) control_.pop_back();
         if (control_.empty()) fail(ErrorKind::ReturnWithoutGosub);
+        pc_ = thenJump ? at + 1 : control_.back().pc;
+        control_.pop_back();
+    }
+
+    void next(const NextSite& site)
+    {
+        poll();
+        if (site.variables.empty()) {
+            if (nextRound(0, false)) return;
+        } else {
+            for (const std::int32_t v : site.variables)
+                if (nextRound(v, true)) return;
+        }
+        ++pc_;
+    }
+
+    void startWhile(const Instr& in)
+    {
+        if (popNum() == 0) {
+            const std::int32_t after = form_.wendAfter[static_cast<std::size_t>(in.a)];
+            if (after < 0) fail(ErrorKind::WhileWithoutWend);
+            pc_ = after;
+            return;
+        }
+        pushFrame({Frame::While, 0, in.b, 0, 0});
+        ++pc_;
+    }
+
+    void wend()
+    {
+        poll();
+        if (control_.empty() || control_.back().kind != Frame::While) fail(ErrorKind::WendWithoutWhile);
         pc_ = control_.back().pc;
         control_.pop_back();
     }
@@ -228,22 +276,26 @@ private:
         pc_ = target;
     }
 
-    // ON n GOTO: the n-th line, or on when n names none.
-    bool onTarget(const OnTable& table, std::int32_t& target, std::int32_t& line)
+    // ON n GOTO and ON n GOSUB: to the n-th line, or on when n names none.
+    void onJump(const OnTable& table, bool gosub)
     {
+        poll();
         const double n = roundHalfAway(popNum());
-        if (n < 0 || n > 255) fail(ErrorKind::IllegalFunctionCall);
-        if (n < 1 || n > static_cast<double>(table.targets.size())) return false;
-        target = table.targets[static_cast<std::size_t>(n) - 1];
-        line = table.lines[static_cast<std::size_t>(n) - 1];
-        return true;
+        if (n < 0 || n > kLargestByte) fail(ErrorKind::IllegalFunctionCall);
+        if (n < 1 || n > static_cast<double>(table.targets.size())) {
+            ++pc_;
+            return;
+        }
+        const auto choice = static_cast<std::size_t>(n) - 1;
+        if (gosub) pushFrame({Frame::Gosub, 0, pc_ + 1, 0, 0});
+        jumpTo(table.targets[choice], table.lines[choice]);
     }
 
     void callFn(std::int32_t index)
     {
         const std::int32_t body = fnBodies_[static_cast<std::size_t>(index)];
         if (body < 0) fail(ErrorKind::UndefinedFunction);
-        if (fnFrames_.size() >= kMaxFnDepth || nsp_ + 64 > kStackSize || ssp_ + 64 > kStackSize)
+        if (fnFrames_.size() >= kMaxFnDepth || nsp_ + kStackReserve > kStackSize || ssp_ + kStackReserve > kStackSize)
             fail(ErrorKind::OutOfMemory);
         const FnInfo& info = form_.functions[static_cast<std::size_t>(index)];
         fnFrames_.push_back({pc_ + 1, nsp_ - static_cast<std::size_t>(info.numParams),
@@ -285,10 +337,9 @@ private:
 
     void tab(double n)
     {
-        const int width = 80;
         int column = static_cast<int>(roundHalfAway(n));
         if (column < 1) column = 1;
-        column = (column - 1) % width;
+        column = (column - 1) % TextScreen::kColumns;
         const int at = m_.column();
         if (at > column) {
             m_.show("", 0);
@@ -301,7 +352,7 @@ private:
     void spc(double n)
     {
         const double count = roundHalfAway(n);
-        if (count < 0 || count > 255) fail(ErrorKind::IllegalFunctionCall);
+        if (count < 0 || count > kLargestByte) fail(ErrorKind::IllegalFunctionCall);
         if (count > 0) m_.show(std::string(static_cast<std::size_t>(count), ' '), 1);
     }
 
@@ -315,12 +366,16 @@ private:
         if (!prompt.empty()) m_.print(prompt + (in.b ? "?" : ""), 0);
     }
 
-    // One item for INPUT: the variable's old value on the stack becomes its new one.
+    // One item for INPUT: the variable's old value on the stack becomes its new one. An answer
+    // that is no number for a numeric variable asks the whole INPUT again, as the classic
+    // interpreters do.
     void inputItem(bool numeric)
     {
         std::string value = kUnset;
         m_.input(value, firstItem_ ? 0 : 1);
         firstItem_ = false;
+        pollSoon();
+        ++pc_;
         if (!numeric) {
             if (value != kUnset) topStr() = std::move(value);
             return;
@@ -330,10 +385,12 @@ private:
             topNum() = *number;
             return;
         }
-        // Not a number: the whole INPUT again, as the classic interpreters ask for it.
-        redoInput_ = true;
+        // The stack holds nothing else during INPUT.
+        nsp_ = 0;
+        ssp_ = 0;
+        m_.print(redoText_, 0);
+        pc_ = inputStart_;
     }
-    std::string& topStr() { return strs_[ssp_ - 1]; }
 
     // LINE INPUT: the whole typed line, commas and quotes included.
     void lineInput()
@@ -393,6 +450,24 @@ private:
         return 0;
     }
 
+    void closeData()
+    {
+        dataOpen_ = false;
+        fileRest_.clear();
+    }
+
+    // RESTORE: `b` is the line it names, `a` that line's first DATA item (-1 when no such line exists).
+    void restore(const Instr& in)
+    {
+        if (in.b == kNoLine) {
+            dataPointer_ = 0;
+            return;
+        }
+        if (in.a < 0)
+            throw ProgramError(ErrorKind::UndefinedLine, form_.lineAt(pc_), DetailKind::None, std::to_string(in.b));
+        dataPointer_ = static_cast<std::size_t>(in.a);
+    }
+
     void openData()
     {
         std::string name = popStr();
@@ -416,7 +491,7 @@ private:
     {
         const double ticks = popNum();
         const double frequency = popNum();
-        if (ticks < 0 || ticks > 65535) fail(ErrorKind::IllegalFunctionCall);
+        if (ticks < 0 || ticks > kLongestTicks) fail(ErrorKind::IllegalFunctionCall);
         m_.sound({frequency}, 10, std::round(ticks * 1000 / kTicksPerSecond));
     }
 
@@ -445,6 +520,7 @@ private:
     static std::string based(double value, int base)
     {
         std::int64_t n = integerOperand(value);
+        // A 16-bit word, signed or not.
         if (n < -32768 || n > 65535) throw NumericFault{ErrorKind::Overflow};
         if (n < 0) n += 65536;
         char text[24];
@@ -455,9 +531,53 @@ private:
     std::string repeated(double count, char c)
     {
         const double n = roundHalfAway(count);
-        if (n < 0 || n > 255 * 128) fail(ErrorKind::IllegalFunctionCall);
+        if (n < 0 || n > kLargestCount) fail(ErrorKind::IllegalFunctionCall);
         if (n > static_cast<double>(kMaxStringLength)) fail(ErrorKind::StringTooLong);
         return std::string(static_cast<std::size_t>(n), c);
+    }
+
+    // STRING$(n, s$): n times the first character of s$, which must have one.
+    void repeatedString()
+    {
+        const std::string fill = popStr();
+        const double n = popNum();
+        pushStr(repeated(n, fill.empty() ? ' ' : fill[0]));
+        if (fill.empty()) fail(ErrorKind::IllegalFunctionCall);
+    }
+
+    void concat()
+    {
+        const std::string right = popStr();
+        std::string& left = topStr();
+        if (left.size() + right.size() > kMaxStringLength) fail(ErrorKind::StringTooLong);
+        left += right;
+    }
+
+    void mid(bool withCount)
+    {
+        const double count = withCount ? popNum() : kToTheEnd;
+        const double start = popNum();
+        topStr() = basicmid(topStr(), start, count);
+    }
+
+    void instr(bool withStart)
+    {
+        const std::string part = popStr();
+        const std::string s = popStr();
+        const double start = withStart ? popNum() : 1;
+        if (start < 1 || start > kLargestCount) fail(ErrorKind::IllegalFunctionCall);
+        pushNum(basicinstr(start, s, part));
+    }
+
+    // INKEY$: a loop that asks again and again for a key sleeps a little between empty answers.
+    void inkey()
+    {
+        std::string key = m_.key();
+        if (key.empty()) {
+            m_.awaitKey(kKeyPollMs);
+            pollSoon();
+        }
+        pushStr(std::move(key));
     }
 
     double timer()
@@ -468,16 +588,37 @@ private:
 
     // ---- The loop -------------------------------------------------------------------------------
 
+    static std::size_t slot(std::int32_t operand) { return static_cast<std::size_t>(operand); }
+    static double truth(bool value) { return value ? -1.0 : 0.0; }
+
+    // An operator of two numbers: the right one is popped, the left one becomes the result.
+    template <typename Operation>
+    void numericOperator(Operation operation)
+    {
+        const double right = popNum();
+        double& left = topNum();
+        left = operation(left, right);
+        if (!std::isfinite(left)) fail(ErrorKind::Overflow);
+    }
+
+    // A comparison of two strings, byte by byte as unsigned characters; its truth is pushed.
+    template <typename Relation>
+    void stringComparison(Relation relation)
+    {
+        const std::string right = popStr();
+        const std::string left = popStr();
+        pushNum(truth(relation(left.compare(right), 0)));
+    }
+
     void execute()
     {
         const Instr* const code = form_.code.data();
         for (;;) {
             const Instr& in = code[pc_];
             switch (in.op) {
-            case Op::PushNum: pushNum(form_.numbers[static_cast<std::size_t>(in.a)]); break;
-            case Op::LoadNum: pushNum(numVars_[static_cast<std::size_t>(in.a)]); break;
-            case Op::StoreNum: numVars_[static_cast<std::size_t>(in.a)] = popNum(); break;
-            case Op::IncNum: numVars_[static_cast<std::size_t>(in.a)] += popNum(); break;
+            case Op::PushNum: pushNum(form_.numbers[slot(in.a)]); break;
+            case Op::LoadNum: pushNum(numVars_[slot(in.a)]); break;
+            case Op::StoreNum: numVars_[slot(in.a)] = popNum(); break;
             case Op::LoadNumElem: {
                 ArrayStore& a = arrayFor(in.a, in.b);
                 pushNum(a.numbers[element(a, in.b)]);
@@ -489,54 +630,15 @@ private:
                 a.numbers[element(a, in.b)] = value;
                 break;
             }
-            case Op::Add: {
-                const double b = popNum();
-                topNum() += b;
-                if (!std::isfinite(topNum())) fail(ErrorKind::Overflow);
-                break;
-            }
-            case Op::Sub: {
-                const double b = popNum();
-                topNum() -= b;
-                if (!std::isfinite(topNum())) fail(ErrorKind::Overflow);
-                break;
-            }
-            case Op::Mul: {
-                const double b = popNum();
-                topNum() *= b;
-                if (!std::isfinite(topNum())) fail(ErrorKind::Overflow);
-                break;
-            }
-            case Op::Eq: {
-                const double b = popNum();
-                topNum() = topNum() == b ? -1.0 : 0.0;
-                break;
-            }
-            case Op::Ne: {
-                const double b = popNum();
-                topNum() = topNum() != b ? -1.0 : 0.0;
-                break;
-            }
-            case Op::Lt: {
-                const double b = popNum();
-                topNum() = topNum() < b ? -1.0 : 0.0;
-                break;
-            }
-            case Op::Gt: {
-                const double b = popNum();
-                topNum() = topNum() > b ? -1.0 : 0.0;
-                break;
-            }
-            case Op::Le: {
-                const double b = popNum();
-                topNum() = topNum() <= b ? -1.0 : 0.0;
-                break;
-            }
-            case Op::Ge: {
-                const double b = popNum();
-                topNum() = topNum() >= b ? -1.0 : 0.0;
-                break;
-            }
+            case Op::Add: numericOperator(std::plus<>()); break;
+            case Op::Sub: numericOperator(std::minus<>()); break;
+            case Op::Mul: numericOperator(std::multiplies<>()); break;
+            case Op::Eq: numericOperator([](double a, double b) { return truth(a == b); }); break;
+            case Op::Ne: numericOperator([](double a, double b) { return truth(a != b); }); break;
+            case Op::Lt: numericOperator([](double a, double b) { return truth(a < b); }); break;
+            case Op::Gt: numericOperator([](double a, double b) { return truth(a > b); }); break;
+            case Op::Le: numericOperator([](double a, double b) { return truth(a <= b); }); break;
+            case Op::Ge: numericOperator([](double a, double b) { return truth(a >= b); }); break;
             case Op::Div:
             case Op::Pow:
             case Op::IntDiv:
@@ -545,11 +647,7 @@ private:
             case Op::Or:
             case Op::Xor:
             case Op::Eqv:
-            case Op::Imp: {
-                const double b = popNum();
-                topNum() = numericBinary(in.op, topNum(), b);
-                break;
-            }
+            case Op::Imp: numericOperator([&in](double a, double b) { return numericBinary(in.op, a, b); }); break;
             case Op::Neg: topNum() = -topNum(); break;
             case Op::Not:
             case Op::Abs:
@@ -564,47 +662,25 @@ private:
             case Op::Tan:
             case Op::Fix:
             case Op::Cint: topNum() = numericUnary(in.op, topNum()); break;
-            case Op::StrEq:
-            case Op::StrNe:
-            case Op::StrLt:
-            case Op::StrGt:
-            case Op::StrLe:
-            case Op::StrGe: {
-                const std::string b = popStr();
-                const std::string a = popStr();
-                const int c = a.compare(b);  // byte by byte, as unsigned characters
-                bool r = false;
-                switch (in.op) {
-                case Op::StrEq: r = c == 0; break;
-                case Op::StrNe: r = c != 0; break;
-                case Op::StrLt: r = c < 0; break;
-                case Op::StrGt: r = c > 0; break;
-                case Op::StrLe: r = c <= 0; break;
-                default: r = c >= 0; break;
-                }
-                pushNum(r ? -1.0 : 0.0);
-                break;
-            }
+            case Op::StrEq: stringComparison(std::equal_to<>()); break;
+            case Op::StrNe: stringComparison(std::not_equal_to<>()); break;
+            case Op::StrLt: stringComparison(std::less<>()); break;
+            case Op::StrGt: stringComparison(std::greater<>()); break;
+            case Op::StrLe: stringComparison(std::less_equal<>()); break;
+            case Op::StrGe: stringComparison(std::greater_equal<>()); break;
             case Op::Rnd: topNum() = m_.rnd(topNum()); break;
             case Op::Peek: topNum() = m_.peek(topNum()); break;
             case Op::Len: pushNum(static_cast<double>(popStr().size())); break;
             case Op::Asc: pushNum(basicasc(popStr())); break;
             case Op::Val: pushNum(basicval(popStr())); break;
-            case Op::Instr: {
-                const std::string part = popStr();
-                const std::string s = popStr();
-                const double start = in.a == 3 ? popNum() : 1;
-                if (start < 1 || start > 255 * 128) fail(ErrorKind::IllegalFunctionCall);
-                pushNum(basicinstr(start, s, part));
-                break;
-            }
+            case Op::Instr: instr(in.a == 3); break;
             case Op::Timer: pushNum(timer()); break;
             case Op::Pos: topNum() = m_.column() + 1; break;
             case Op::Eof: topNum() = dataEnded(); break;
 
-            case Op::PushStr: pushStr(form_.strings[static_cast<std::size_t>(in.a)]); break;
-            case Op::LoadStr: pushStr(strVars_[static_cast<std::size_t>(in.a)]); break;
-            case Op::StoreStr: strVars_[static_cast<std::size_t>(in.a)] = popStr(); break;
+            case Op::PushStr: pushStr(form_.strings[slot(in.a)]); break;
+            case Op::LoadStr: pushStr(strVars_[slot(in.a)]); break;
+            case Op::StoreStr: strVars_[slot(in.a)] = popStr(); break;
             case Op::LoadStrElem: {
                 ArrayStore& a = arrayFor(in.a, in.b);
                 pushStr(a.strings[element(a, in.b)]);
@@ -616,29 +692,10 @@ private:
                 a.strings[element(a, in.b)] = std::move(value);
                 break;
             }
-            case Op::Concat: {
-                std::string b = popStr();
-                std::string& a = topStr();
-                if (a.size() + b.size() > kMaxStringLength) fail(ErrorKind::StringTooLong);
-                a += b;
-                break;
-            }
-            case Op::LeftS: {
-                const double n = popNum();
-                topStr() = basicleft(topStr(), n);
-                break;
-            }
-            case Op::RightS: {
-                const double n = popNum();
-                topStr() = basicright(topStr(), n);
-                break;
-            }
-            case Op::MidS: {
-                const double count = in.a == 3 ? popNum() : 2147483647.0;
-                const double start = popNum();
-                topStr() = basicmid(topStr(), start, count);
-                break;
-            }
+            case Op::Concat: concat(); break;
+            case Op::LeftS: topStr() = basicleft(topStr(), popNum()); break;
+            case Op::RightS: topStr() = basicright(topStr(), popNum()); break;
+            case Op::MidS: mid(in.a == 3); break;
             case Op::ChrS: pushStr(basicchr(popNum())); break;
             case Op::StrS: pushStr(m_.str(popNum())); break;
             case Op::SpaceS: pushStr(repeated(popNum(), ' ')); break;
@@ -647,32 +704,18 @@ private:
                 pushStr(repeated(popNum(), basicchr(code)[0]));
                 break;
             }
-            case Op::StringStr: {
-                const std::string fill = popStr();
-                const double n = popNum();
-                pushStr(repeated(n, fill.empty() ? ' ' : fill[0]));
-                if (fill.empty()) fail(ErrorKind::IllegalFunctionCall);
-                break;
-            }
-            case Op::InkeyS: {
-                std::string key = m_.key();
-                if (key.empty()) {
-                    m_.awaitKey(kKeyPollMs);
-                    pollSoon();
-                }
-                pushStr(std::move(key));
-                break;
-            }
+            case Op::StringStr: repeatedString(); break;
+            case Op::InkeyS: inkey(); break;
             case Op::TimeS: pushStr(m_.time()); break;
             case Op::HexS: pushStr(based(popNum(), 16)); break;
             case Op::OctS: pushStr(based(popNum(), 8)); break;
 
             case Op::CallFn: callFn(in.a); continue;
-            case Op::LoadParamNum: pushNum(nums_[fnFrames_.back().numBase + static_cast<std::size_t>(in.a)]); break;
-            case Op::LoadParamStr: pushStr(strs_[fnFrames_.back().strBase + static_cast<std::size_t>(in.a)]); break;
+            case Op::LoadParamNum: pushNum(nums_[fnFrames_.back().numBase + slot(in.a)]); break;
+            case Op::LoadParamStr: pushStr(strs_[fnFrames_.back().strBase + slot(in.a)]); break;
             case Op::ReturnNum: returnFromFn(false); continue;
             case Op::ReturnStr: returnFromFn(true); continue;
-            case Op::SetFn: fnBodies_[static_cast<std::size_t>(in.a)] = in.b; break;
+            case Op::SetFn: fnBodies_[slot(in.a)] = in.b; break;
             case Op::ClearAll: clearAll(); break;
 
             case Op::Jump:
@@ -690,56 +733,15 @@ private:
                 pushFrame({Frame::Gosub, 0, pc_ + 1, 0, 0});
                 jumpTo(in.a, in.b);
                 continue;
-            case Op::Return: {
-                const std::int32_t at = pc_;
-                returnFromGosub();
-                if (in.a) pc_ = at + 1;  // RETURN n: on to the jump that follows
-                continue;
-            }
+            case Op::Return: returnFromGosub(in.a != 0); continue;
             case Op::OnGoto:
-            case Op::OnGosub: {
-                poll();
-                std::int32_t target = 0;
-                std::int32_t line = 0;
-                if (!onTarget(form_.onTables[static_cast<std::size_t>(in.a)], target, line)) break;
-                if (in.op == Op::OnGosub) pushFrame({Frame::Gosub, 0, pc_ + 1, 0, 0});
-                jumpTo(target, line);
-                continue;
-            }
+            case Op::OnGosub: onJump(form_.onTables[slot(in.a)], in.op == Op::OnGosub); continue;
             case Op::For: startFor(in); continue;
-            case Op::Next: {
-                poll();
-                const NextSite& site = form_.nexts[static_cast<std::size_t>(in.a)];
-                bool again = false;
-                if (site.variables.empty()) {
-                    again = nextRound(0, false);
-                } else {
-                    for (const std::int32_t v : site.variables)
-                        if ((again = nextRound(v, true))) break;
-                }
-                if (again) continue;
-                break;
-            }
-            case Op::While: {
-                if (popNum() == 0) {
-                    const std::int32_t after = form_.wendAfter[static_cast<std::size_t>(in.a)];
-                    if (after < 0) fail(ErrorKind::WhileWithoutWend);
-                    pc_ = after;
-                    continue;
-                }
-                pushFrame({Frame::While, 0, in.b, 0, 0});
-                break;
-            }
-            case Op::Wend: {
-                poll();
-                if (control_.empty() || control_.back().kind != Frame::While) fail(ErrorKind::WendWithoutWhile);
-                pc_ = control_.back().pc;
-                control_.pop_back();
-                continue;
-            }
+            case Op::Next: next(form_.nexts[slot(in.a)]); continue;
+            case Op::While: startWhile(in); continue;
+            case Op::Wend: wend(); continue;
             case Op::End: return;
             case Op::Stop: fail(ErrorKind::Break);
-            case Op::Fail: fail(static_cast<ErrorKind>(in.a));
 
             case Op::PrintNum: m_.printNumber(printMode(in.a), popNum()); pollSoon(); break;
             case Op::PrintStr: m_.print(popStr(), printMode(in.a)); pollSoon(); break;
@@ -747,28 +749,11 @@ private:
             case Op::PrintSpc: spc(popNum()); break;
             case Op::InputPrompt: inputPrompt(in); break;
             case Op::InputNum:
-            case Op::InputStr:
-                inputItem(in.op == Op::InputNum);
-                pollSoon();
-                if (redoInput_) {
-                    redoInput_ = false;
-                    // The stack holds nothing else during INPUT.
-                    nsp_ = 0;
-                    ssp_ = 0;
-                    m_.print(redoText_, 0);
-                    pc_ = inputStart_;
-                    continue;
-                }
-                break;
+            case Op::InputStr: inputItem(in.op == Op::InputNum); continue;
             case Op::LineInput: lineInput(); pollSoon(); break;
             case Op::ReadNum: pushNum(readNumber()); break;
             case Op::ReadStr: pushStr(nextData().text); break;
-            case Op::Restore:
-                if (in.b >= 0 && in.a < 0)
-                    throw ProgramError(ErrorKind::UndefinedLine, form_.lineAt(pc_), DetailKind::None,
-                                       std::to_string(in.b));
-                dataPointer_ = in.b < 0 ? 0 : static_cast<std::size_t>(in.a);
-                break;
+            case Op::Restore: restore(in); break;
             case Op::DimNum:
             case Op::DimStr: dimension(in.a, in.b); break;
             case Op::EraseNum:
@@ -787,16 +772,8 @@ private:
             case Op::Randomize: m_.randomize(); break;
             case Op::Seed: m_.seed(popNum()); break;
             case Op::OpenData: openData(); break;
-            case Op::CloseData:
-                dataOpen_ = false;
-                fileRest_.clear();
-                break;
-            case Op::FileInputNum: {
-                const std::string item = fileItem();
-                const auto value = parseNumberText(trimControls(item));
-                pushNum(value ? *value : 0);
-                break;
-            }
+            case Op::CloseData: closeData(); break;
+            case Op::FileInputNum: pushNum(parseNumberText(trimControls(fileItem())).value_or(0)); break;
             case Op::FileInputStr: pushStr(fileItem()); break;
             case Op::FileLineInput: pushStr(fileLine()); break;
             }
@@ -823,7 +800,6 @@ private:
     int pollCountdown_ = kPollInterval;
     std::int32_t inputStart_ = 0;
     bool firstItem_ = true;
-    bool redoInput_ = false;
     bool dataOpen_ = false;
     std::string fileRest_;
 };

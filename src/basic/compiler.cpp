@@ -21,13 +21,10 @@ enum class Type { Num, Str };
 // Deeper nesting is refused rather than risking the parser's own stack.
 constexpr int kMaxNesting = 64;
 
-// Where a jump to a program line is to be filled in once every line has its address.
+// A line number that names a place, filled in once every line has its address: the line's first
+// instruction for a jump, its first DATA item for RESTORE.
 struct LineFixup {
-    std::size_t instr;
-    int line;
-};
-
-struct RestoreFixup {
+    enum class Place { Code, Data } place;
     std::size_t instr;
     int line;
 };
@@ -46,6 +43,63 @@ struct FnParam {
     int index;  // among the parameters of its type
 };
 
+// An operator between two operands, written as a mark or as a keyword.
+struct BinaryOperator {
+    int level;  // 0 binds least
+    std::optional<Symbol> symbol;
+    std::optional<Keyword> keyword;
+    Op numbers;
+    std::optional<Op> strings;  // for two strings: a comparison or Concat; none: a type mismatch
+};
+
+// The binary operators by level, from the loosest. The operand of a level is an expression of the
+// levels below it; NOT stands before an operand of the comparisons, a sign before one of "*" and
+// "/"; "^" binds tightest of all (see power()).
+constexpr int kComparisonLevel = 5;
+constexpr int kSignLevel = 10;
+constexpr BinaryOperator kBinaryOperators[] = {
+    {0, {}, Imp, Op::Imp, {}},
+    {1, {}, Eqv, Op::Eqv, {}},
+    {2, {}, Xor, Op::Xor, {}},
+    {3, {}, Or, Op::Or, {}},
+    {4, {}, And, Op::And, {}},
+    {kComparisonLevel, Symbol::Equal, {}, Op::Eq, Op::StrEq},
+    {kComparisonLevel, Symbol::NotEqual, {}, Op::Ne, Op::StrNe},
+    {kComparisonLevel, Symbol::Less, {}, Op::Lt, Op::StrLt},
+    {kComparisonLevel, Symbol::Greater, {}, Op::Gt, Op::StrGt},
+    {kComparisonLevel, Symbol::LessEqual, {}, Op::Le, Op::StrLe},
+    {kComparisonLevel, Symbol::GreaterEqual, {}, Op::Ge, Op::StrGe},
+    {6, Symbol::Plus, {}, Op::Add, Op::Concat},
+    {6, Symbol::Minus, {}, Op::Sub, {}},
+    {7, {}, Mod, Op::Mod, {}},
+    {8, Symbol::IntegerDivide, {}, Op::IntDiv, {}},
+    {9, Symbol::Times, {}, Op::Mul, {}},
+    {9, Symbol::Divide, {}, Op::Div, {}},
+};
+
+// A function of one argument that is one instruction.
+struct SimpleFunction {
+    Keyword keyword;
+    Op op;
+    Type argument;
+    Type result;
+};
+
+constexpr SimpleFunction kSimpleFunctions[] = {
+    {Abs, Op::Abs, Type::Num, Type::Num},       {Atn, Op::Atn, Type::Num, Type::Num},
+    {Cos, Op::Cos, Type::Num, Type::Num},       {Exp, Op::Exp, Type::Num, Type::Num},
+    {Int, Op::Int, Type::Num, Type::Num},       {Log, Op::Log, Type::Num, Type::Num},
+    {Sgn, Op::Sgn, Type::Num, Type::Num},       {Sin, Op::Sin, Type::Num, Type::Num},
+    {Sqr, Op::Sqr, Type::Num, Type::Num},       {Tan, Op::Tan, Type::Num, Type::Num},
+    {Fix, Op::Fix, Type::Num, Type::Num},       {Cint, Op::Cint, Type::Num, Type::Num},
+    {Peek, Op::Peek, Type::Num, Type::Num},     {Len, Op::Len, Type::Str, Type::Num},
+    {Asc, Op::Asc, Type::Str, Type::Num},       {Val, Op::Val, Type::Str, Type::Num},
+    {ChrS, Op::ChrS, Type::Num, Type::Str},     {StrS, Op::StrS, Type::Num, Type::Str},
+    {SpaceS, Op::SpaceS, Type::Num, Type::Str}, {HexS, Op::HexS, Type::Num, Type::Str},
+    {OctS, Op::OctS, Type::Num, Type::Str},     {Eof, Op::Eof, Type::Num, Type::Num},
+    {Pos, Op::Pos, Type::Num, Type::Num},
+};
+
 class Compiler {
 public:
     ProgramForm compile(const std::vector<NumberedLine>& lines)
@@ -62,14 +116,19 @@ public:
         return std::move(form_);
     }
 
+    // The statement that begins with each keyword, the keyword taken.
+    using StatementRule = void (Compiler::*)();
+    static StatementRule statementRule(Keyword keyword);
+
 private:
     // ---- Tokens ---------------------------------------------------------------------------------
 
     const Token& peek() const { return tokens_[at_]; }
     const Token& take() { return tokens_[at_ < tokens_.size() - 1 ? at_++ : at_]; }
     bool atEnd() const { return peek().kind == TokenKind::End; }
-    bool atSymbol(const char* s) const { return peek().kind == TokenKind::Symbol && peek().text == s; }
-    bool takeSymbol(const char* s)
+    bool atName() const { return peek().kind == TokenKind::Name; }
+    bool atSymbol(Symbol s) const { return peek().kind == TokenKind::Symbol && peek().symbol == s; }
+    bool takeSymbol(Symbol s)
     {
         if (!atSymbol(s)) return false;
         ++at_;
@@ -80,7 +139,7 @@ private:
     bool atKeyword(Keyword k)
     {
         if (peek().kind == TokenKind::Keyword) return peek().keyword == k;
-        if (peek().kind != TokenKind::Name) return false;
+        if (!atName()) return false;
         const auto prefix = keywordPrefixOf(peek().text);
         if (!prefix || prefix->keyword != k) return false;
         splitKeyword(tokens_, at_);
@@ -94,15 +153,12 @@ private:
         return true;
     }
     // The end of a statement: a colon, ELSE or the end of the line.
-    bool atStatementEnd() const
-    {
-        return atEnd() || atSymbol(":") || (peek().kind == TokenKind::Keyword && peek().keyword == Else);
-    }
+    bool atStatementEnd() const { return atEnd() || atSymbol(Symbol::Colon) || atExactKeyword(Else); }
 
     [[noreturn]] void fail(ErrorKind kind) const { throw ProgramError(kind, lineNumber_); }
-    [[noreturn]] void expected(const std::string& what) const
+    [[noreturn]] void expected(std::string_view what) const
     {
-        throw ProgramError(ErrorKind::Syntax, lineNumber_, DetailKind::Expected, what);
+        throw ProgramError(ErrorKind::Syntax, lineNumber_, DetailKind::Expected, std::string(what));
     }
     [[noreturn]] void unexpected() const
     {
@@ -114,17 +170,25 @@ private:
         switch (t.kind) {
         case TokenKind::Keyword: return std::string(spelling(t.keyword));
         case TokenKind::String: return "\"" + t.text + "\"";
-        case TokenKind::Number: return t.text;
         default: return t.text;
         }
     }
-    void expectSymbol(const char* s)
+    void expectSymbol(Symbol s)
     {
-        if (!takeSymbol(s)) expected(s);
+        if (!takeSymbol(s)) expected(spelling(s));
     }
     void expectKeyword(Keyword k)
     {
-        if (!takeKeyword(k)) expected(std::string(spelling(k)));
+        if (!takeKeyword(k)) expected(spelling(k));
+    }
+    void expectName()
+    {
+        if (!atName()) expected("name");
+    }
+    // A statement's words that are left alone up to its end.
+    void skipToStatementEnd()
+    {
+        while (!atStatementEnd()) take();
     }
 
     // ---- Code -----------------------------------------------------------------------------------
@@ -152,21 +216,32 @@ private:
     }
     void pushNumber(double value) { emit(Op::PushNum, numberConstant(value)); }
     void pushString(const std::string& value) { emit(Op::PushStr, stringConstant(value)); }
+    // A new line on the screen: an empty string printed with mode 0.
+    void printNewLine()
+    {
+        pushString("");
+        emit(Op::PrintStr, 0);
+    }
 
-    bool lastIsNumberConstant(std::size_t back) const
+    // The instruction `back` places before the last, when it is one of this statement's (or of this
+    // function body's) and pushes a constant of the kind `op` pushes.
+    const basic::Instr* recentPush(std::size_t back, Op op) const
     {
         const std::size_t n = form_.code.size();
-        return n >= back + 1 && n - back - 1 >= codeFloor_ && form_.code[n - back - 1].op == Op::PushNum;
+        if (n < back + 1 || n - back - 1 < codeFloor_) return nullptr;
+        const basic::Instr& instr = form_.code[n - back - 1];
+        return instr.op == op ? &instr : nullptr;
     }
-    double constantAt(std::size_t back) const { return form_.numbers[form_.code[form_.code.size() - back - 1].a]; }
+    double numberAt(const basic::Instr* push) const { return form_.numbers[static_cast<std::size_t>(push->a)]; }
 
     // Emits a binary numeric operation, folded into a constant when both sides are constants and the
     // result is an ordinary number (a fault is left for the run, where it names its line).
     void binary(Op op)
     {
-        if (lastIsNumberConstant(0) && lastIsNumberConstant(1)) {
-            const std::optional<double> value = foldBinary(op, constantAt(1), constantAt(0));
-            if (value) {
+        const basic::Instr* left = recentPush(1, Op::PushNum);
+        const basic::Instr* right = recentPush(0, Op::PushNum);
+        if (left && right) {
+            if (const std::optional<double> value = foldBinary(op, numberAt(left), numberAt(right))) {
                 form_.code.resize(form_.code.size() - 2);
                 pushNumber(*value);
                 return;
@@ -176,15 +251,29 @@ private:
     }
     void unary(Op op)
     {
-        if (lastIsNumberConstant(0)) {
-            const std::optional<double> value = foldUnary(op, constantAt(0));
-            if (value) {
+        if (const basic::Instr* operand = recentPush(0, Op::PushNum)) {
+            if (const std::optional<double> value = foldUnary(op, numberAt(operand))) {
                 form_.code.pop_back();
                 pushNumber(*value);
                 return;
             }
         }
         emit(op);
+    }
+    void concatenate()
+    {
+        const basic::Instr* left = recentPush(1, Op::PushStr);
+        const basic::Instr* right = recentPush(0, Op::PushStr);
+        if (left && right) {
+            const std::string joined =
+                form_.strings[static_cast<std::size_t>(left->a)] + form_.strings[static_cast<std::size_t>(right->a)];
+            if (joined.size() <= kMaxStringLength) {
+                form_.code.resize(form_.code.size() - 2);
+                pushString(joined);
+                return;
+            }
+        }
+        emit(Op::Concat);
     }
 
     // ---- Names ----------------------------------------------------------------------------------
@@ -210,7 +299,7 @@ private:
         }
         return key;
     }
-    bool isInteger(const std::string& key) const { return key.back() == '%'; }
+    static bool isInteger(const std::string& key) { return key.back() == '%'; }
 
     std::int32_t variable(const std::string& key, Type type)
     {
@@ -227,7 +316,7 @@ private:
     {
         const auto found = arrays_.find(key);
         if (found != arrays_.end()) return found->second;
-        form_.arrays.push_back({key, 0, type == Type::Str});
+        form_.arrays.push_back({key, type == Type::Str});
         const auto index = static_cast<std::int32_t>(form_.arrays.size() - 1);
         arrays_.emplace(key, index);
         return index;
@@ -250,152 +339,74 @@ private:
             if (++c_.nesting_ > kMaxNesting) c_.fail(ErrorKind::OutOfMemory);
         }
         ~Nesting() { --c_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
         Compiler& c_;
     };
 
     Type expression()
     {
         Nesting guard(*this);
-        return implication();
+        return binaryLevel(0);
     }
-    void numericExpression()
+    void expect(Type wanted, Type got) const
     {
-        if (expression() != Type::Num) fail(ErrorKind::TypeMismatch);
+        if (got != wanted) fail(ErrorKind::TypeMismatch);
     }
-    void stringExpression()
-    {
-        if (expression() != Type::Str) fail(ErrorKind::TypeMismatch);
-    }
+    void numericExpression() { expect(Type::Num, expression()); }
+    void stringExpression() { expect(Type::Str, expression()); }
 
-    template <typename Next>
-    Type logical(Keyword keyword, Op op, Next next)
+    // An expression of the operators of `level` and those that bind more tightly.
+    Type binaryLevel(int level)
     {
-        Type left = (this->*next)();
-        while (atKeyword(keyword)) {
-            take();
-            const Type right = (this->*next)();
-            if (left != Type::Num || right != Type::Num) fail(ErrorKind::TypeMismatch);
-            binary(op);
-        }
-        return left;
-    }
-    Type implication() { return logical(Imp, Op::Imp, &Compiler::equivalence); }
-    Type equivalence() { return logical(Eqv, Op::Eqv, &Compiler::exclusiveOr); }
-    Type exclusiveOr() { return logical(Xor, Op::Xor, &Compiler::disjunction); }
-    Type disjunction() { return logical(Or, Op::Or, &Compiler::conjunction); }
-    Type conjunction() { return logical(And, Op::And, &Compiler::negation); }
-
-    Type negation()
-    {
-        if (takeKeyword(Not)) {
+        if (level == kComparisonLevel && takeKeyword(Not)) {
             Nesting guard(*this);
-            if (negation() != Type::Num) fail(ErrorKind::TypeMismatch);
+            expect(Type::Num, binaryLevel(level));
             unary(Op::Not);
             return Type::Num;
         }
-        return comparison();
-    }
-
-    Type comparison()
-    {
-        Type left = additive();
-        for (;;) {
-            static const std::pair<const char*, std::pair<Op, Op>> ops[] = {
-                {"=", {Op::Eq, Op::StrEq}},  {"<>", {Op::Ne, Op::StrNe}}, {"<", {Op::Lt, Op::StrLt}},
-                {">", {Op::Gt, Op::StrGt}},  {"<=", {Op::Le, Op::StrLe}}, {">=", {Op::Ge, Op::StrGe}},
-            };
-            const std::pair<Op, Op>* found = nullptr;
-            for (const auto& [symbol, pair] : ops)
-                if (atSymbol(symbol)) found = &pair;
-            if (!found) return left;
+        if (level == kSignLevel) return signedFactor();
+        Type left = binaryLevel(level + 1);
+        while (const BinaryOperator* op = binaryOperatorAt(level)) {
             take();
-            const Type right = additive();
-            if (left != right) fail(ErrorKind::TypeMismatch);
-            if (left == Type::Num) {
-                binary(found->first);
-            } else {
-                emit(found->second);
-            }
-            left = Type::Num;
-        }
-    }
-
-    Type additive()
-    {
-        Type left = modulo();
-        for (;;) {
-            const bool plus = atSymbol("+");
-            if (!plus && !atSymbol("-")) return left;
-            take();
-            const Type right = modulo();
-            if (left != right) fail(ErrorKind::TypeMismatch);
-            if (left == Type::Str) {
-                if (!plus) fail(ErrorKind::TypeMismatch);
-                concatenate();
-            } else {
-                binary(plus ? Op::Add : Op::Sub);
-            }
-        }
-    }
-
-    void concatenate()
-    {
-        const std::size_t n = form_.code.size();
-        if (n >= 2 && n - 2 >= codeFloor_ && form_.code[n - 1].op == Op::PushStr && form_.code[n - 2].op == Op::PushStr) {
-            const std::string joined = form_.strings[form_.code[n - 2].a] + form_.strings[form_.code[n - 1].a];
-            if (joined.size() <= kMaxStringLength) {
-                form_.code.resize(n - 2);
-                pushString(joined);
-                return;
-            }
-        }
-        emit(Op::Concat);
-    }
-
-    Type numericLevel(Type (Compiler::*next)(), Keyword keyword, Op op)
-    {
-        Type left = (this->*next)();
-        while (atKeyword(keyword)) {
-            take();
-            const Type right = (this->*next)();
-            if (left != Type::Num || right != Type::Num) fail(ErrorKind::TypeMismatch);
-            binary(op);
-        }
-        return left;
-    }
-    Type modulo() { return numericLevel(&Compiler::integerDivision, Mod, Op::Mod); }
-
-    Type integerDivision()
-    {
-        Type left = multiplicative();
-        while (takeSymbol("\\")) {
-            const Type right = multiplicative();
-            if (left != Type::Num || right != Type::Num) fail(ErrorKind::TypeMismatch);
-            binary(Op::IntDiv);
+            const Type right = binaryLevel(level + 1);
+            left = combine(*op, left, right);
         }
         return left;
     }
 
-    Type multiplicative()
+    const BinaryOperator* binaryOperatorAt(int level)
     {
-        Type left = signedFactor();
-        for (;;) {
-            const bool times = atSymbol("*");
-            if (!times && !atSymbol("/")) return left;
-            take();
-            const Type right = signedFactor();
-            if (left != Type::Num || right != Type::Num) fail(ErrorKind::TypeMismatch);
-            binary(times ? Op::Mul : Op::Div);
+        for (const BinaryOperator& op : kBinaryOperators) {
+            if (op.level != level) continue;
+            if (op.symbol ? atSymbol(*op.symbol) : atKeyword(*op.keyword)) return &op;
         }
+        return nullptr;
     }
 
-    // Unary minus binds less tightly than "^": -2^2 is -4.
+    Type combine(const BinaryOperator& op, Type left, Type right)
+    {
+        if (left != right) fail(ErrorKind::TypeMismatch);
+        if (left == Type::Num) {
+            binary(op.numbers);
+            return Type::Num;
+        }
+        if (!op.strings) fail(ErrorKind::TypeMismatch);
+        if (*op.strings == Op::Concat) {
+            concatenate();
+            return Type::Str;
+        }
+        emit(*op.strings);
+        return Type::Num;
+    }
+
+    // A sign before a factor. Unary minus binds less tightly than "^": -2^2 is -4.
     Type signedFactor()
     {
-        if (atSymbol("-") || atSymbol("+")) {
-            const bool minus = take().text == "-";
+        if (atSymbol(Symbol::Minus) || atSymbol(Symbol::Plus)) {
+            const bool minus = take().symbol == Symbol::Minus;
             Nesting guard(*this);
-            if (signedFactor() != Type::Num) fail(ErrorKind::TypeMismatch);
+            expect(Type::Num, signedFactor());
             if (minus) unary(Op::Neg);
             return Type::Num;
         }
@@ -404,17 +415,17 @@ private:
 
     Type power()
     {
-        Type left = primary();
-        while (takeSymbol("^")) {
-            if (left != Type::Num) fail(ErrorKind::TypeMismatch);
+        const Type left = primary();
+        while (takeSymbol(Symbol::Power)) {
+            expect(Type::Num, left);
             Nesting guard(*this);
             // An exponent may carry its own sign: 2^-1.
-            if (atSymbol("-") || atSymbol("+")) {
-                const bool minus = take().text == "-";
-                if (power() != Type::Num) fail(ErrorKind::TypeMismatch);
+            if (atSymbol(Symbol::Minus) || atSymbol(Symbol::Plus)) {
+                const bool minus = take().symbol == Symbol::Minus;
+                expect(Type::Num, power());
                 if (minus) unary(Op::Neg);
-            } else if (primary() != Type::Num) {
-                fail(ErrorKind::TypeMismatch);
+            } else {
+                expect(Type::Num, primary());
             }
             binary(Op::Pow);
         }
@@ -423,22 +434,21 @@ private:
 
     Type primary()
     {
-        const Token& t = peek();
-        switch (t.kind) {
+        switch (peek().kind) {
         case TokenKind::Number: pushNumber(take().number); return Type::Num;
         case TokenKind::String: pushString(take().text); return Type::Str;
         case TokenKind::Name: return nameValue();
         case TokenKind::Keyword: return function();
         case TokenKind::Symbol:
-            if (takeSymbol("(")) {
+            if (takeSymbol(Symbol::LeftParen)) {
                 const Type type = expression();
-                expectSymbol(")");
+                expectSymbol(Symbol::RightParen);
                 return type;
             }
             break;
         default: break;
         }
-        if (atEnd() || atSymbol(":")) expected("expression");
+        if (atEnd() || atSymbol(Symbol::Colon)) expected("expression");
         unexpected();
     }
 
@@ -447,7 +457,7 @@ private:
         const std::string name = take().text;
         const std::string key = canonical(name);
         const Type type = typeOf(name);
-        if (atSymbol("(")) {
+        if (atSymbol(Symbol::LeftParen)) {
             const int count = subscripts();
             emit(type == Type::Num ? Op::LoadNumElem : Op::LoadStrElem, array(key, type), count);
             return type;
@@ -463,69 +473,49 @@ private:
     // "(" subscripts ")", each a number; returns how many.
     int subscripts()
     {
-        expectSymbol("(");
+        expectSymbol(Symbol::LeftParen);
         int count = 0;
         do {
             numericExpression();
             ++count;
-        } while (takeSymbol(","));
-        expectSymbol(")");
+        } while (takeSymbol(Symbol::Comma));
+        expectSymbol(Symbol::RightParen);
         return count;
     }
 
     // Arguments in parentheses, each of the given type.
     void arguments(std::initializer_list<Type> types)
     {
-        expectSymbol("(");
+        expectSymbol(Symbol::LeftParen);
         bool first = true;
         for (const Type type : types) {
-            if (!first) expectSymbol(",");
+            if (!first) expectSymbol(Symbol::Comma);
             first = false;
-            if (expression() != type) fail(ErrorKind::TypeMismatch);
+            expect(type, expression());
         }
-        expectSymbol(")");
+        expectSymbol(Symbol::RightParen);
     }
 
     Type function()
     {
         const Keyword k = peek().keyword;
-        struct Simple {
-            Keyword keyword;
-            Op op;
-            Type argument;
-            Type result;
-        };
-        static const Simple simple[] = {
-            {Abs, Op::Abs, Type::Num, Type::Num},     {Atn, Op::Atn, Type::Num, Type::Num},
-            {Cos, Op::Cos, Type::Num, Type::Num},     {Exp, Op::Exp, Type::Num, Type::Num},
-            {Int, Op::Int, Type::Num, Type::Num},     {Log, Op::Log, Type::Num, Type::Num},
-            {Sgn, Op::Sgn, Type::Num, Type::Num},     {Sin, Op::Sin, Type::Num, Type::Num},
-            {Sqr, Op::Sqr, Type::Num, Type::Num},     {Tan, Op::Tan, Type::Num, Type::Num},
-            {Fix, Op::Fix, Type::Num, Type::Num},     {Cint, Op::Cint, Type::Num, Type::Num},
-            {Peek, Op::Peek, Type::Num, Type::Num},   {Len, Op::Len, Type::Str, Type::Num},
-            {Asc, Op::Asc, Type::Str, Type::Num},     {Val, Op::Val, Type::Str, Type::Num},
-            {ChrS, Op::ChrS, Type::Num, Type::Str},   {StrS, Op::StrS, Type::Num, Type::Str},
-            {SpaceS, Op::SpaceS, Type::Num, Type::Str}, {HexS, Op::HexS, Type::Num, Type::Str},
-            {OctS, Op::OctS, Type::Num, Type::Str},   {Eof, Op::Eof, Type::Num, Type::Num},
-            {Pos, Op::Pos, Type::Num, Type::Num},
-        };
-        for (const Simple& s : simple) {
-            if (s.keyword != k) continue;
+        for (const SimpleFunction& f : kSimpleFunctions) {
+            if (f.keyword != k) continue;
             take();
-            arguments({s.argument});
-            if (s.result == Type::Num && s.argument == Type::Num) {
-                unary(s.op);
+            arguments({f.argument});
+            if (f.result == Type::Num && f.argument == Type::Num) {
+                unary(f.op);
             } else {
-                emit(s.op);
+                emit(f.op);
             }
-            return s.result;
+            return f.result;
         }
         take();
         switch (k) {
         case Csng:
         case Cdbl: arguments({Type::Num}); return Type::Num;
         case Rnd:
-            if (atSymbol("(")) {
+            if (atSymbol(Symbol::LeftParen)) {
                 arguments({Type::Num});
             } else {
                 pushNumber(1);
@@ -537,40 +527,9 @@ private:
         case TimeS: emit(Op::TimeS); return Type::Str;
         case LeftS: arguments({Type::Str, Type::Num}); emit(Op::LeftS); return Type::Str;
         case RightS: arguments({Type::Str, Type::Num}); emit(Op::RightS); return Type::Str;
-        case MidS: {
-            expectSymbol("(");
-            stringExpression();
-            expectSymbol(",");
-            numericExpression();
-            const bool count = takeSymbol(",");
-            if (count) numericExpression();
-            expectSymbol(")");
-            emit(Op::MidS, count ? 3 : 2);
-            return Type::Str;
-        }
-        case Instr: {
-            expectSymbol("(");
-            int count = 2;
-            if (expression() == Type::Num) {
-                count = 3;
-                expectSymbol(",");
-                stringExpression();
-            }
-            expectSymbol(",");
-            stringExpression();
-            expectSymbol(")");
-            emit(Op::Instr, count);
-            return Type::Num;
-        }
-        case StringS: {
-            expectSymbol("(");
-            numericExpression();
-            expectSymbol(",");
-            const Type fill = expression();
-            expectSymbol(")");
-            emit(fill == Type::Num ? Op::StringNum : Op::StringStr);
-            return Type::Str;
-        }
+        case MidS: return midFunction();
+        case Instr: return instrFunction();
+        case StringS: return stringFunction();
         case Fn: return functionCall();
         default: break;
         }
@@ -578,21 +537,64 @@ private:
         unexpected();
     }
 
+    // MID$(s, start[, count]): the instruction's operand counts the arguments.
+    Type midFunction()
+    {
+        expectSymbol(Symbol::LeftParen);
+        stringExpression();
+        expectSymbol(Symbol::Comma);
+        numericExpression();
+        const bool count = takeSymbol(Symbol::Comma);
+        if (count) numericExpression();
+        expectSymbol(Symbol::RightParen);
+        emit(Op::MidS, count ? 3 : 2);
+        return Type::Str;
+    }
+
+    // INSTR([start,] s, part).
+    Type instrFunction()
+    {
+        expectSymbol(Symbol::LeftParen);
+        int count = 2;
+        if (expression() == Type::Num) {
+            count = 3;
+            expectSymbol(Symbol::Comma);
+            stringExpression();
+        }
+        expectSymbol(Symbol::Comma);
+        stringExpression();
+        expectSymbol(Symbol::RightParen);
+        emit(Op::Instr, count);
+        return Type::Num;
+    }
+
+    // STRING$(n, code) or STRING$(n, s$).
+    Type stringFunction()
+    {
+        expectSymbol(Symbol::LeftParen);
+        numericExpression();
+        expectSymbol(Symbol::Comma);
+        const Type fill = expression();
+        expectSymbol(Symbol::RightParen);
+        emit(fill == Type::Num ? Op::StringNum : Op::StringStr);
+        return Type::Str;
+    }
+
     Type functionCall()
     {
-        if (peek().kind != TokenKind::Name) expected("FN");
+        if (!atName()) expected("FN");
         const std::string key = canonical(take().text);
         const auto found = functions_.find(key);
         if (found == functions_.end()) fail(ErrorKind::UndefinedFunction);
         const int index = found->second;
         const std::vector<Type>& types = functionParams_[static_cast<std::size_t>(index)];
         if (!types.empty()) {
-            expectSymbol("(");
+            expectSymbol(Symbol::LeftParen);
             for (std::size_t i = 0; i < types.size(); ++i) {
-                if (i) expectSymbol(",");
-                if (expression() != types[i]) fail(ErrorKind::TypeMismatch);
+                if (i) expectSymbol(Symbol::Comma);
+                expect(types[i], expression());
             }
-            expectSymbol(")");
+            expectSymbol(Symbol::RightParen);
         }
         emit(Op::CallFn, index);
         return form_.functions[static_cast<std::size_t>(index)].isString ? Type::Str : Type::Num;
@@ -613,167 +615,88 @@ private:
     void statements()
     {
         for (;;) {
-            while (takeSymbol(":")) {
+            while (takeSymbol(Symbol::Colon)) {
             }
-            if (atEnd() || (peek().kind == TokenKind::Keyword && peek().keyword == Else)) return;
+            if (atEnd() || atExactKeyword(Else)) return;
             statementOrSplit();
-            if (atEnd() || (peek().kind == TokenKind::Keyword && peek().keyword == Else)) return;
-            if (!takeSymbol(":")) unexpected();
+            if (atEnd() || atExactKeyword(Else)) return;
+            if (!takeSymbol(Symbol::Colon)) unexpected();
         }
     }
 
-    // A statement; one that begins with a keyword written together with what follows ("PRINTA",
-    // "FORI=1TO9", "GOTO100") is read so when it cannot be read as an assignment.
-    void statementOrSplit()
-    {
-        codeFloor_ = form_.code.size();
-        if (peek().kind != TokenKind::Name || !keywordPrefixOf(peek().text)) {
-            statement();
-            return;
-        }
-        const std::vector<Token> tokens = tokens_;
-        const std::size_t at = at_;
-        const Checkpoint checkpoint = save();
-        try {
-            statement();
-            if (atStatementEnd()) return;
-        } catch (const ProgramError&) {
-        }
-        tokens_ = tokens;
-        at_ = at;
-        restore(checkpoint);
-        splitKeyword(tokens_, at_);
-        statement();
-    }
-
+    // What the compiler has built so far, to go back to when a reading of a statement fails.
     struct Checkpoint {
-        std::size_t code, fixups, restores, marks, data, numbers, strings;
+        std::size_t code, fixups, marks, data, numbers, strings, numVariables, strVariables, arrays;
     };
-    Checkpoint save() const
+    Checkpoint checkpoint() const
     {
-        return {form_.code.size(),  lineFixups_.size(),   restoreFixups_.size(), loopMarks_.size(),
-                form_.data.size(), form_.numbers.size(), form_.strings.size()};
+        return {form_.code.size(),         lineFixups_.size(),        loopMarks_.size(),
+                form_.data.size(),         form_.numbers.size(),      form_.strings.size(),
+                form_.numVariables.size(), form_.strVariables.size(), form_.arrays.size()};
     }
-    void restore(const Checkpoint& c)
+    void goBackTo(const Checkpoint& c)
     {
         form_.code.resize(c.code);
         lineFixups_.resize(c.fixups);
-        restoreFixups_.resize(c.restores);
         loopMarks_.resize(c.marks);
         form_.data.resize(c.data);
         form_.numbers.resize(c.numbers);
         form_.strings.resize(c.strings);
+        forget(form_.numVariables, numVariables_, c.numVariables);
+        forget(form_.strVariables, strVariables_, c.strVariables);
+        forget(form_.arrays, arrays_, c.arrays);
+    }
+    template <typename Entry>
+    static void forget(std::vector<Entry>& entries, std::map<std::string, std::int32_t>& indexes, std::size_t size)
+    {
+        entries.resize(size);
+        std::erase_if(indexes, [size](const auto& entry) { return static_cast<std::size_t>(entry.second) >= size; });
     }
 
-    void statement()
+    // The tokens from here read "name =" or "name(...) =", the start of an assignment.
+    bool atAssignment() const
     {
-        const Token& t = peek();
-        if (t.kind == TokenKind::Name) {
-            assignment();
-            return;
-        }
-        if (t.kind == TokenKind::Symbol && t.text == "?") {
-            take();
-            printStatement();
-            return;
-        }
-        if (t.kind != TokenKind::Keyword) unexpected();
-        const Keyword k = take().keyword;
-        switch (k) {
-        case Print: printStatement(); return;
-        case Input: inputStatement(); return;
-        case Line: lineInputStatement(); return;
-        case Let:
-            if (peek().kind != TokenKind::Name) expected("name");
-            assignment();
-            return;
-        case If: ifStatement(); return;
-        case Goto: jumpToLine(Op::Jump); return;
-        case Gosub: jumpToLine(Op::Gosub); return;
-        case Return:
-            if (peek().kind == TokenKind::Number) {
-                const std::size_t instr = emit(Op::Return, 1);
-                emit(Op::Jump);
-                lineFixups_.push_back({instr + 1, lineNumberOperand()});
-            } else {
-                emit(Op::Return, 0);
+        std::size_t i = at_ + 1;
+        if (tokens_[i].kind == TokenKind::Symbol && tokens_[i].symbol == Symbol::LeftParen) {
+            for (int depth = 0; tokens_[i].kind != TokenKind::End; ++i) {
+                if (tokens_[i].kind != TokenKind::Symbol) continue;
+                if (tokens_[i].symbol == Symbol::LeftParen) ++depth;
+                if (tokens_[i].symbol == Symbol::RightParen && --depth == 0) break;
             }
-            return;
-        case On: onStatement(); return;
-        case For: forStatement(); return;
-        case Next: nextStatement(); return;
-        case While: whileStatement(); return;
-        case Wend:
-            emit(Op::Wend);
-            loopMarks_.push_back({LoopMark::Wend, 0, 1, here()});
-            return;
-        case Dim: dimStatement(); return;
-        case Data: dataStatement(); return;
-        case Read: readStatement(); return;
-        case Restore: restoreStatement(); return;
-        case Def: defStatement(); return;
-        case Defint: letterTypes('%'); return;
-        case Defstr: letterTypes('$'); return;
-        case Defsng:
-        case Defdbl: letterTypes('N'); return;
-        case Rem: at_ = tokens_.size() - 1; return;
-        case End: emit(Op::End); return;
-        case Stop: emit(Op::Stop); return;
-        case Randomize:
-            if (atStatementEnd() || (atExactKeyword(Timer) && take().kind == TokenKind::Keyword)) {
-                emit(Op::Randomize);
-            } else {
-                numericExpression();
-                emit(Op::Seed);
-            }
-            return;
-        case Cls: emit(Op::Cls); return;
-        case Beep: emit(Op::Beep); return;
-        case Click: numericExpression(); emit(Op::Click); return;
-        case Sound: soundStatement(); return;
-        case Sleep: numericExpression(); emit(Op::Sleep); return;
-        case Poke:
-            numericExpression();
-            expectSymbol(",");
-            numericExpression();
-            emit(Op::Poke);
-            return;
-        case Swap: swapStatement(); return;
-        case Open: openStatement(); return;
-        case Close:
-            while (!atStatementEnd()) take();
-            emit(Op::CloseData);
-            return;
-        case Option:
-            expectKeyword(Base);
-            if (peek().kind != TokenKind::Number || (peek().number != 0 && peek().number != 1)) expected("0");
-            form_.optionBase = static_cast<int>(take().number);
-            return;
-        case Erase:
-            do {
-                if (peek().kind != TokenKind::Name) expected("name");
-                const std::string name = take().text;
-                const Type type = typeOf(name);
-                emit(type == Type::Num ? Op::EraseNum : Op::EraseStr, array(canonical(name), type));
-            } while (takeSymbol(","));
-            return;
-        case Clear:
-            while (!atStatementEnd()) take();
-            emit(Op::ClearAll);
-            return;
-        // The look of a screen nobody sees: accepted and left alone.
-        case Width:
-        case Color:
-        case Key:
-        case Locate:
-        case Screen:
-            while (!atStatementEnd()) take();
-            return;
-        default: break;
+            if (tokens_[i].kind == TokenKind::End) return false;
+            ++i;
         }
-        --at_;
-        unexpected();
+        return tokens_[i].kind == TokenKind::Symbol && tokens_[i].symbol == Symbol::Equal;
     }
+
+    // A statement; one that begins with a keyword written together with what follows ("PRINTA",
+    // "FORI=1TO9", "GOTO100") is read so unless it reads as a whole assignment ("FORM=1").
+    void statementOrSplit()
+    {
+        codeFloor_ = form_.code.size();
+        if (!atName() || !keywordPrefixOf(peek().text)) {
+            statement();
+            return;
+        }
+        if (atAssignment()) {
+            const std::vector<Token> tokens = tokens_;
+            const std::size_t at = at_;
+            const Checkpoint start = checkpoint();
+            try {
+                assignment();
+                if (atStatementEnd()) return;
+            } catch (const ProgramError&) {
+                // Not an assignment after all: read as the keyword's statement below.
+            }
+            tokens_ = tokens;
+            at_ = at;
+            goBackTo(start);
+        }
+        splitKeyword(tokens_, at_);
+        statement();
+    }
+
+    void statement();
 
     // A variable or array element to be written: its subscripts are pushed now.
     struct Target {
@@ -786,15 +709,22 @@ private:
 
     Target target()
     {
-        if (peek().kind != TokenKind::Name) expected("name");
+        expectName();
         const std::string name = take().text;
         const std::string key = canonical(name);
         const Type type = typeOf(name);
-        if (atSymbol("(")) {
+        if (atSymbol(Symbol::LeftParen)) {
             const int count = subscripts();
             return {type, true, array(key, type), count, isInteger(key)};
         }
         return {type, false, variable(key, type), 0, isInteger(key)};
+    }
+    // A plain numeric variable: FOR and NEXT.
+    Target loopVariable()
+    {
+        const Target t = target();
+        if (t.type != Type::Num || t.element) expected("name");
+        return t;
     }
 
     void store(const Target& t)
@@ -807,10 +737,11 @@ private:
         }
     }
 
-    // The target's subscripts once more and its value (for INPUT, which may keep it).
-    void loadAgain(const Target& t, std::size_t subscriptsFrom, std::size_t subscriptsTo)
+    // The target's value: the code in [subscriptsFrom, here) that pushed its subscripts runs once more.
+    void loadAgain(const Target& t, std::size_t subscriptsFrom)
     {
         if (t.element) {
+            const std::size_t subscriptsTo = form_.code.size();
             for (std::size_t i = subscriptsFrom; i < subscriptsTo; ++i) form_.code.push_back(form_.code[i]);
             emit(t.type == Type::Num ? Op::LoadNumElem : Op::LoadStrElem, t.index, t.subscripts);
         } else {
@@ -821,22 +752,27 @@ private:
     void assignment()
     {
         const Target t = target();
-        expectSymbol("=");
-        if (expression() != t.type) fail(ErrorKind::TypeMismatch);
+        expectSymbol(Symbol::Equal);
+        expect(t.type, expression());
         store(t);
+    }
+
+    void letStatement()
+    {
+        expectName();
+        assignment();
     }
 
     void printStatement()
     {
-        if (atExactKeyword(Using)) unexpected();
-        if (atSymbol("#")) unexpected();
+        if (atExactKeyword(Using) || atSymbol(Symbol::Hash)) unexpected();
         bool lineOpen = true;  // the last thing printed wants a new line after it
         while (!atStatementEnd()) {
-            if (takeSymbol(";")) {
+            if (takeSymbol(Symbol::Semicolon)) {
                 lineOpen = false;
                 continue;
             }
-            if (takeSymbol(",")) {
+            if (takeSymbol(Symbol::Comma)) {
                 pushString("");
                 emit(Op::PrintStr, 2);
                 lineOpen = false;
@@ -844,23 +780,21 @@ private:
             }
             if (atExactKeyword(Tab) || atExactKeyword(Spc)) {
                 const bool tab = take().keyword == Tab;
-                expectSymbol("(");
+                expectSymbol(Symbol::LeftParen);
                 numericExpression();
-                expectSymbol(")");
+                expectSymbol(Symbol::RightParen);
                 emit(tab ? Op::PrintTab : Op::PrintSpc);
-                const bool separated = takeSymbol(";");
-                if (!separated && atStatementEnd()) {
-                    pushString("");
-                    emit(Op::PrintStr, 0);
+                if (!takeSymbol(Symbol::Semicolon) && atStatementEnd()) {
+                    printNewLine();
                     lineOpen = false;
                 }
                 continue;
             }
             const Type type = expression();
             int mode = 1;
-            if (takeSymbol(",")) {
+            if (takeSymbol(Symbol::Comma)) {
                 mode = 2;
-            } else if (takeSymbol(";")) {
+            } else if (takeSymbol(Symbol::Semicolon)) {
                 mode = 1;
             } else if (atStatementEnd()) {
                 mode = 0;
@@ -869,68 +803,65 @@ private:
             lineOpen = false;
             if (mode == 0) return;
         }
-        if (lineOpen) {
-            pushString("");
-            emit(Op::PrintStr, 0);
-        }
+        if (lineOpen) printNewLine();
     }
 
-    void inputStatement()
+    // INPUT's own prompt: `"text";` asks with a question mark, `"text",` without.
+    void inputPrompt(bool lineInput)
     {
-        if (takeSymbol("#")) {
-            fileNumber();
-            expectSymbol(",");
-            do {
-                const Target t = target();
-                emit(t.type == Type::Num ? Op::FileInputNum : Op::FileInputStr);
-                store(t);
-            } while (takeSymbol(","));
-            return;
-        }
-        takeSymbol(";");
+        takeSymbol(Symbol::Semicolon);
         std::string prompt;
-        bool question = true;
+        bool question = !lineInput;
         if (peek().kind == TokenKind::String) {
             prompt = take().text;
-            if (takeSymbol(",")) {
+            if (takeSymbol(Symbol::Comma)) {
                 question = false;
-            } else if (!takeSymbol(";")) {
+            } else if (!takeSymbol(Symbol::Semicolon)) {
                 expected(";");
             }
         }
         emit(Op::InputPrompt, stringConstant(prompt), question ? 1 : 0);
+    }
+
+    void inputStatement()
+    {
+        if (takeSymbol(Symbol::Hash)) {
+            fileNumber();
+            expectSymbol(Symbol::Comma);
+            do {
+                const Target t = target();
+                emit(t.type == Type::Num ? Op::FileInputNum : Op::FileInputStr);
+                store(t);
+            } while (takeSymbol(Symbol::Comma));
+            return;
+        }
+        inputPrompt(false);
         do {
             const std::size_t from = form_.code.size();
             const Target t = target();
-            loadAgain(t, from, form_.code.size());
+            loadAgain(t, from);
             emit(t.type == Type::Num ? Op::InputNum : Op::InputStr);
             store(t);
-        } while (takeSymbol(","));
+        } while (takeSymbol(Symbol::Comma));
     }
 
-    void lineInputStatement()
+    void lineStatement()
     {
         expectKeyword(Input);
-        if (takeSymbol("#")) {
+        if (takeSymbol(Symbol::Hash)) {
             fileNumber();
-            expectSymbol(",");
+            expectSymbol(Symbol::Comma);
             const Target t = target();
-            if (t.type != Type::Str) fail(ErrorKind::TypeMismatch);
+            expect(Type::Str, t.type);
             emit(Op::FileLineInput);
             store(t);
             return;
         }
-        takeSymbol(";");
-        std::string prompt;
-        if (peek().kind == TokenKind::String) {
-            prompt = take().text;
-            if (!takeSymbol(";") && !takeSymbol(",")) expected(";");
-        }
-        emit(Op::InputPrompt, stringConstant(prompt), 0);
+        inputPrompt(true);
         const std::size_t from = form_.code.size();
         const Target t = target();
-        if (t.type != Type::Str) fail(ErrorKind::TypeMismatch);
-        loadAgain(t, from, form_.code.size());
+        expect(Type::Str, t.type);
+        loadAgain(t, from);
         emit(Op::LineInput);
         store(t);
     }
@@ -948,22 +879,52 @@ private:
         expectKeyword(For);
         expectKeyword(Input);
         expectKeyword(As);
-        takeSymbol("#");
+        takeSymbol(Symbol::Hash);
         fileNumber();
         emit(Op::OpenData);
     }
 
-    // A number past the highest line cannot name one (and would not fit the operand).
-    std::int32_t lineNumberOperand()
+    void closeStatement()
     {
-        if (peek().kind != TokenKind::Number || !(peek().number <= kHighestLineNumber)) expected("line number");
-        return static_cast<std::int32_t>(take().number);
+        skipToStatementEnd();
+        emit(Op::CloseData);
     }
 
+    // A number past the highest line cannot name one (and would not fit the operand).
+    int lineNumberOperand()
+    {
+        if (peek().kind != TokenKind::Number || !(peek().number <= kHighestLineNumber)) expected("line number");
+        return static_cast<int>(take().number);
+    }
+
+    // A jump to a line: `a` is its address once known, `b` the line as written.
     void jumpToLine(Op op)
     {
-        const std::int32_t line = lineNumberOperand();
-        lineFixups_.push_back({emit(op, -1, line), line});
+        const int line = lineNumberOperand();
+        lineFixups_.push_back({LineFixup::Place::Code, emit(op, -1, line), line});
+    }
+    void gotoStatement() { jumpToLine(Op::Jump); }
+    void gosubStatement() { jumpToLine(Op::Gosub); }
+
+    // RETURN n: back from the subroutine, then on to line n.
+    void returnStatement()
+    {
+        if (peek().kind != TokenKind::Number) {
+            emit(Op::Return, 0);
+            return;
+        }
+        emit(Op::Return, 1);
+        jumpToLine(Op::Jump);
+    }
+
+    // The branch of THEN or ELSE: a line number or statements.
+    void branch()
+    {
+        if (peek().kind == TokenKind::Number) {
+            jumpToLine(Op::Jump);
+        } else {
+            statements();
+        }
     }
 
     void ifStatement()
@@ -974,20 +935,12 @@ private:
             jumpToLine(Op::Jump);
         } else {
             expectKeyword(Then);
-            if (peek().kind == TokenKind::Number) {
-                jumpToLine(Op::Jump);
-            } else {
-                statements();
-            }
+            branch();
         }
         if (takeKeyword(Else)) {
-            const std::size_t over = emit(Op::Jump);
+            const std::size_t over = emit(Op::Jump, 0, kNoLine);
             patch(skip);
-            if (peek().kind == TokenKind::Number) {
-                jumpToLine(Op::Jump);
-            } else {
-                statements();
-            }
+            branch();
             patch(over);
         } else {
             patch(skip);
@@ -1003,18 +956,17 @@ private:
         do {
             table.lines.push_back(lineNumberOperand());
             table.targets.push_back(-1);
-        } while (takeSymbol(","));
+        } while (takeSymbol(Symbol::Comma));
         form_.onTables.push_back(std::move(table));
         emit(gosub ? Op::OnGosub : Op::OnGoto, static_cast<std::int32_t>(form_.onTables.size() - 1));
     }
 
     void forStatement()
     {
-        const Target t = target();
-        if (t.type != Type::Num || t.element) expected("name");
-        expectSymbol("=");
+        const Target variable = loopVariable();
+        expectSymbol(Symbol::Equal);
         numericExpression();
-        store(t);
+        store(variable);
         expectKeyword(To);
         numericExpression();
         if (takeKeyword(Step)) {
@@ -1022,7 +974,7 @@ private:
         } else {
             pushNumber(1);
         }
-        form_.fors.push_back({t.index, -1});
+        form_.fors.push_back({variable.index, -1});
         const auto site = static_cast<std::int32_t>(form_.fors.size() - 1);
         emit(Op::For, site);
         loopMarks_.push_back({LoopMark::For, site, 1, here()});
@@ -1033,10 +985,8 @@ private:
         NextSite site;
         if (!atStatementEnd()) {
             do {
-                const Target t = target();
-                if (t.type != Type::Num || t.element) expected("name");
-                site.variables.push_back(t.index);
-            } while (takeSymbol(","));
+                site.variables.push_back(loopVariable().index);
+            } while (takeSymbol(Symbol::Comma));
         }
         const int closes = std::max<int>(1, static_cast<int>(site.variables.size()));
         form_.nexts.push_back(std::move(site));
@@ -1054,15 +1004,32 @@ private:
         loopMarks_.push_back({LoopMark::While, site, 1, here()});
     }
 
+    void wendStatement()
+    {
+        emit(Op::Wend);
+        loopMarks_.push_back({LoopMark::Wend, 0, 1, here()});
+    }
+
+    // DIM and ERASE: arrays by name, separated by commas.
     void dimStatement()
     {
         do {
-            if (peek().kind != TokenKind::Name) expected("name");
+            expectName();
             const std::string name = take().text;
             const Type type = typeOf(name);
             const int count = subscripts();
             emit(type == Type::Num ? Op::DimNum : Op::DimStr, array(canonical(name), type), count);
-        } while (takeSymbol(","));
+        } while (takeSymbol(Symbol::Comma));
+    }
+
+    void eraseStatement()
+    {
+        do {
+            expectName();
+            const std::string name = take().text;
+            const Type type = typeOf(name);
+            emit(type == Type::Num ? Op::EraseNum : Op::EraseStr, array(canonical(name), type));
+        } while (takeSymbol(Symbol::Comma));
     }
 
     void dataStatement()
@@ -1080,40 +1047,76 @@ private:
             const Target t = target();
             emit(t.type == Type::Num ? Op::ReadNum : Op::ReadStr);
             store(t);
-        } while (takeSymbol(","));
+        } while (takeSymbol(Symbol::Comma));
     }
 
+    // RESTORE [n]: `a` is the first DATA item of line n once known, `b` the line.
     void restoreStatement()
     {
-        if (peek().kind == TokenKind::Number) {
-            const int line = lineNumberOperand();
-            restoreFixups_.push_back({emit(Op::Restore, 0, line), line});
-        } else {
-            emit(Op::Restore, 0, -1);
+        if (peek().kind != TokenKind::Number) {
+            emit(Op::Restore, 0, kNoLine);
+            return;
         }
+        const int line = lineNumberOperand();
+        lineFixups_.push_back({LineFixup::Place::Data, emit(Op::Restore, 0, line), line});
     }
 
+    // DEFINT, DEFSTR, DEFSNG and DEFDBL: letters and ranges of letters ("A-C").
     void letterTypes(char type)
     {
+        const auto letter = [this] {
+            if (!atName() || peek().text.size() != 1) expected("letter");
+            return take().text[0];
+        };
         do {
-            if (peek().kind != TokenKind::Name || peek().text.size() != 1) expected("letter");
-            const char first = take().text[0];
-            char last = first;
-            if (takeSymbol("-")) {
-                if (peek().kind != TokenKind::Name || peek().text.size() != 1) expected("letter");
-                last = take().text[0];
-            }
+            const char first = letter();
+            const char last = takeSymbol(Symbol::Minus) ? letter() : first;
             for (char c = first; c <= last; ++c) letterTypes_[static_cast<std::size_t>(c - 'A')] = type;
-        } while (takeSymbol(","));
+        } while (takeSymbol(Symbol::Comma));
+    }
+    void defintStatement() { letterTypes('%'); }
+    void defstrStatement() { letterTypes('$'); }
+    void defsngStatement() { letterTypes('N'); }
+
+    void remStatement() { at_ = tokens_.size() - 1; }
+    void endStatement() { emit(Op::End); }
+    void stopStatement() { emit(Op::Stop); }
+    void clsStatement() { emit(Op::Cls); }
+    void beepStatement() { emit(Op::Beep); }
+
+    // RANDOMIZE and RANDOMIZE TIMER seed from the clock, RANDOMIZE n with n.
+    void randomizeStatement()
+    {
+        if (atStatementEnd() || atExactKeyword(Timer)) {
+            if (!atStatementEnd()) take();
+            emit(Op::Randomize);
+            return;
+        }
+        numericExpression();
+        emit(Op::Seed);
     }
 
+    // Statements of numeric arguments that are one instruction.
+    void numericArguments(int count, Op op)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (i) expectSymbol(Symbol::Comma);
+            numericExpression();
+        }
+        emit(op);
+    }
+    void clickStatement() { numericArguments(1, Op::Click); }
+    void sleepStatement() { numericArguments(1, Op::Sleep); }
+    void pokeStatement() { numericArguments(2, Op::Poke); }
+
+    // SOUND tone[, tone...], set, ms; or SOUND hz, ticks.
     void soundStatement()
     {
         int count = 0;
         do {
             numericExpression();
             ++count;
-        } while (takeSymbol(","));
+        } while (takeSymbol(Symbol::Comma));
         if (count == 1) expected(",");
         if (count == 2) {
             emit(Op::SoundTicks);
@@ -1124,41 +1127,58 @@ private:
 
     void swapStatement()
     {
-        const std::size_t firstFrom = form_.code.size();
-        const Target a = target();
-        std::vector<basic::Instr> firstSubscripts(form_.code.begin() + static_cast<std::ptrdiff_t>(firstFrom),
-                                           form_.code.end());
-        form_.code.resize(firstFrom);
-        expectSymbol(",");
-        const std::size_t secondFrom = form_.code.size();
-        const Target b = target();
-        std::vector<basic::Instr> secondSubscripts(form_.code.begin() + static_cast<std::ptrdiff_t>(secondFrom),
-                                            form_.code.end());
-        form_.code.resize(secondFrom);
+        const auto targetCode = [this](Target& t) {
+            const std::size_t from = form_.code.size();
+            t = target();
+            std::vector<basic::Instr> code(form_.code.begin() + static_cast<std::ptrdiff_t>(from), form_.code.end());
+            form_.code.resize(from);
+            return code;
+        };
+        Target a{};
+        Target b{};
+        const std::vector<basic::Instr> firstSubscripts = targetCode(a);
+        expectSymbol(Symbol::Comma);
+        const std::vector<basic::Instr> secondSubscripts = targetCode(b);
         if (a.type != b.type) fail(ErrorKind::TypeMismatch);
         const std::int32_t temp = temporary(a.type);
-        const auto append = [&](const std::vector<basic::Instr>& code) {
+        const auto append = [this](const std::vector<basic::Instr>& code) {
             form_.code.insert(form_.code.end(), code.begin(), code.end());
         };
-        const Target tempTarget{a.type, false, temp, 0, false};
         // temp = a; a = b; b = temp
         append(firstSubscripts);
-        loadAgain(a, 0, 0);
-        store(tempTarget);
+        loadAgain(a, form_.code.size());
+        store({a.type, false, temp, 0, false});
         append(firstSubscripts);
         append(secondSubscripts);
-        loadAgain(b, 0, 0);
+        loadAgain(b, form_.code.size());
         store(a);
         append(secondSubscripts);
         emit(a.type == Type::Num ? Op::LoadNum : Op::LoadStr, temp);
         store(b);
     }
 
+    void optionStatement()
+    {
+        expectKeyword(Base);
+        if (peek().kind != TokenKind::Number || (peek().number != 0 && peek().number != 1)) expected("0");
+        form_.optionBase = static_cast<int>(take().number);
+    }
+
+    void clearStatement()
+    {
+        skipToStatementEnd();
+        emit(Op::ClearAll);
+    }
+
+    // The look of a screen nobody sees (WIDTH, COLOR, KEY, LOCATE, SCREEN): accepted and left alone.
+    void screenLookStatement() { skipToStatementEnd(); }
+
     // ---- DEF FN ---------------------------------------------------------------------------------
 
     // Every DEF FN is known before the first line is built, so a call may come before its DEF.
     void declareFunctions(const std::vector<NumberedLine>& lines)
     {
+        const auto isSymbol = [](const Token& t, Symbol s) { return t.kind == TokenKind::Symbol && t.symbol == s; };
         for (const NumberedLine& line : lines) {
             lineNumber_ = line.number;
             std::vector<Token> tokens = scanLine(line.text);
@@ -1171,10 +1191,10 @@ private:
                 if (functions_.count(key)) continue;
                 std::vector<Type> types;
                 std::size_t j = i + 3;
-                if (tokens[j].kind == TokenKind::Symbol && tokens[j].text == "(") {
+                if (isSymbol(tokens[j], Symbol::LeftParen)) {
                     for (++j; j + 1 < tokens.size() && tokens[j].kind == TokenKind::Name; j += 2) {
                         types.push_back(typeOf(tokens[j].text));
-                        if (tokens[j + 1].kind != TokenKind::Symbol || tokens[j + 1].text != ",") break;
+                        if (!isSymbol(tokens[j + 1], Symbol::Comma)) break;
                     }
                 }
                 declare(key, typeOf(name) == Type::Str, types);
@@ -1191,22 +1211,43 @@ private:
         functionParams_.push_back(types);
     }
 
+    // While a function's body is built its parameters are names, and constants fold only within it.
+    class FunctionBody {
+    public:
+        FunctionBody(Compiler& c, const std::vector<FnParam>& params) : c_(c), floor_(c.codeFloor_)
+        {
+            c_.fnParams_ = &params;
+            c_.codeFloor_ = c_.form_.code.size();
+        }
+        ~FunctionBody()
+        {
+            c_.fnParams_ = nullptr;
+            c_.codeFloor_ = floor_;
+        }
+        FunctionBody(const FunctionBody&) = delete;
+        FunctionBody& operator=(const FunctionBody&) = delete;
+
+    private:
+        Compiler& c_;
+        std::size_t floor_;
+    };
+
     void defStatement()
     {
         if (!takeKeyword(Fn)) expected("FN");
-        if (peek().kind != TokenKind::Name) expected("name");
+        expectName();
         const std::string name = take().text;
         const std::string key = canonical(name);
         std::vector<FnParam> params;
         int counts[2] = {0, 0};
-        if (takeSymbol("(")) {
+        if (takeSymbol(Symbol::LeftParen)) {
             do {
-                if (peek().kind != TokenKind::Name) expected("name");
+                expectName();
                 const std::string param = take().text;
                 const Type type = typeOf(param);
                 params.push_back({canonical(param), type, counts[type == Type::Num ? 0 : 1]++});
-            } while (takeSymbol(","));
-            expectSymbol(")");
+            } while (takeSymbol(Symbol::Comma));
+            expectSymbol(Symbol::RightParen);
         }
         if (!functions_.count(key)) {
             std::vector<Type> types;
@@ -1219,23 +1260,16 @@ private:
         if (declared.size() != params.size()) fail(ErrorKind::DuplicateDefinition);
         for (std::size_t i = 0; i < params.size(); ++i)
             if (declared[i] != params[i].type) fail(ErrorKind::DuplicateDefinition);
-        expectSymbol("=");
+        expectSymbol(Symbol::Equal);
+        // SetFn names the body, which the run steps over.
         const std::size_t set = emit(Op::SetFn, index);
-        const std::size_t over = emit(Op::Jump);
+        const std::size_t over = emit(Op::Jump, 0, kNoLine);
         form_.code[set].b = here();
-        fnParams_ = &params;
-        const std::size_t floor = codeFloor_;
-        codeFloor_ = form_.code.size();
         Type type;
-        try {
+        {
+            const FunctionBody body(*this, params);
             type = expression();
-        } catch (...) {
-            fnParams_ = nullptr;
-            codeFloor_ = floor;
-            throw;
         }
-        fnParams_ = nullptr;
-        codeFloor_ = floor;
         if ((type == Type::Str) != form_.functions[static_cast<std::size_t>(index)].isString)
             fail(ErrorKind::TypeMismatch);
         emit(type == Type::Num ? Op::ReturnNum : Op::ReturnStr);
@@ -1244,25 +1278,28 @@ private:
 
     // ---- After the last line --------------------------------------------------------------------
 
-    std::int32_t lineAddress(int line) const
+    // The place of line `line` among the program's lines, if it exists.
+    std::optional<std::size_t> lineIndex(int line) const
     {
         const auto found = std::lower_bound(form_.lineNumbers.begin(), form_.lineNumbers.end(), line);
-        if (found == form_.lineNumbers.end() || *found != line) return -1;
-        return form_.lineStarts[static_cast<std::size_t>(found - form_.lineNumbers.begin())];
+        if (found == form_.lineNumbers.end() || *found != line) return std::nullopt;
+        return static_cast<std::size_t>(found - form_.lineNumbers.begin());
+    }
+    std::int32_t lineAddress(int line) const
+    {
+        const auto index = lineIndex(line);
+        return index ? form_.lineStarts[*index] : -1;
     }
 
     void resolve()
     {
-        for (const LineFixup& f : lineFixups_) form_.code[f.instr].a = lineAddress(f.line);
+        for (const LineFixup& f : lineFixups_) {
+            const auto index = lineIndex(f.line);
+            const auto& places = f.place == LineFixup::Place::Code ? form_.lineStarts : form_.lineFirstData;
+            form_.code[f.instr].a = index ? places[*index] : -1;
+        }
         for (OnTable& table : form_.onTables)
             for (std::size_t i = 0; i < table.lines.size(); ++i) table.targets[i] = lineAddress(table.lines[i]);
-        for (const RestoreFixup& f : restoreFixups_) {
-            const auto found = std::lower_bound(form_.lineNumbers.begin(), form_.lineNumbers.end(), f.line);
-            form_.code[f.instr].a = -1;
-            if (found != form_.lineNumbers.end() && *found == f.line)
-                form_.code[f.instr].a =
-                    form_.lineFirstData[static_cast<std::size_t>(found - form_.lineNumbers.begin())];
-        }
         matchLoops();
     }
 
@@ -1297,14 +1334,13 @@ private:
     std::size_t at_ = 0;
     int nesting_ = 0;
     int temporaries_ = 0;
-    // Constant folding looks no further back than this (the start of a function's body).
+    // Constant folding looks no further back than this (the start of a statement or function body).
     std::size_t codeFloor_ = 0;
     std::map<std::string, std::int32_t> numVariables_, strVariables_, arrays_;
     std::map<std::string, int> functions_;
     std::vector<std::vector<Type>> functionParams_;
     const std::vector<FnParam>* fnParams_ = nullptr;
     std::vector<LineFixup> lineFixups_;
-    std::vector<RestoreFixup> restoreFixups_;
     std::vector<LoopMark> loopMarks_;
     // Per letter: 'N' number, '$' string, '%' integer, for names without a type sign.
     std::array<char, 26> letterTypes_ = [] {
@@ -1313,6 +1349,72 @@ private:
         return types;
     }();
 };
+
+Compiler::StatementRule Compiler::statementRule(Keyword keyword)
+{
+    switch (keyword) {
+    case Print: return &Compiler::printStatement;
+    case Input: return &Compiler::inputStatement;
+    case Line: return &Compiler::lineStatement;
+    case Let: return &Compiler::letStatement;
+    case If: return &Compiler::ifStatement;
+    case Goto: return &Compiler::gotoStatement;
+    case Gosub: return &Compiler::gosubStatement;
+    case Return: return &Compiler::returnStatement;
+    case On: return &Compiler::onStatement;
+    case For: return &Compiler::forStatement;
+    case Next: return &Compiler::nextStatement;
+    case While: return &Compiler::whileStatement;
+    case Wend: return &Compiler::wendStatement;
+    case Dim: return &Compiler::dimStatement;
+    case Erase: return &Compiler::eraseStatement;
+    case Data: return &Compiler::dataStatement;
+    case Read: return &Compiler::readStatement;
+    case Restore: return &Compiler::restoreStatement;
+    case Def: return &Compiler::defStatement;
+    case Defint: return &Compiler::defintStatement;
+    case Defstr: return &Compiler::defstrStatement;
+    case Defsng:
+    case Defdbl: return &Compiler::defsngStatement;
+    case Rem: return &Compiler::remStatement;
+    case End: return &Compiler::endStatement;
+    case Stop: return &Compiler::stopStatement;
+    case Randomize: return &Compiler::randomizeStatement;
+    case Cls: return &Compiler::clsStatement;
+    case Beep: return &Compiler::beepStatement;
+    case Click: return &Compiler::clickStatement;
+    case Sound: return &Compiler::soundStatement;
+    case Sleep: return &Compiler::sleepStatement;
+    case Poke: return &Compiler::pokeStatement;
+    case Swap: return &Compiler::swapStatement;
+    case Open: return &Compiler::openStatement;
+    case Close: return &Compiler::closeStatement;
+    case Option: return &Compiler::optionStatement;
+    case Clear: return &Compiler::clearStatement;
+    case Width:
+    case Color:
+    case Key:
+    case Locate:
+    case Screen: return &Compiler::screenLookStatement;
+    default: return nullptr;
+    }
+}
+
+void Compiler::statement()
+{
+    if (atName()) {
+        assignment();
+        return;
+    }
+    if (takeSymbol(Symbol::Question)) {
+        printStatement();
+        return;
+    }
+    const StatementRule rule = peek().kind == TokenKind::Keyword ? statementRule(peek().keyword) : nullptr;
+    if (!rule) unexpected();
+    take();
+    (this->*rule)();
+}
 
 }  // namespace
 

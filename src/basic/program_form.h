@@ -12,7 +12,7 @@ namespace tarvika::basic {
 // of every expression, so no instruction tests a type.
 enum class Op : std::uint8_t {
     // Numbers: a = constant, variable or array index.
-    PushNum, LoadNum, StoreNum, LoadNumElem, StoreNumElem, IncNum,
+    PushNum, LoadNum, StoreNum, LoadNumElem, StoreNumElem,
     Add, Sub, Mul, Div, Pow, Neg, IntDiv, Mod,
     Eq, Ne, Lt, Gt, Le, Ge,
     StrEq, StrNe, StrLt, StrGt, StrLe, StrGe,
@@ -27,12 +27,16 @@ enum class Op : std::uint8_t {
     // Whole-program state.
     ClearAll,
     // Flow: a = code address (or a table for ON), b = the line a jump names when it is missing.
-    Jump, JumpIfFalse, Gosub, Return, OnGoto, OnGosub, For, Next, While, Wend, End, Stop, Fail,
+    Jump, JumpIfFalse, Gosub, Return, OnGoto, OnGosub, For, Next, While, Wend, End, Stop,
     // Statements of the run-time.
     PrintNum, PrintStr, PrintTab, PrintSpc, InputPrompt, InputNum, InputStr, LineInput, ReadNum,
     ReadStr, Restore, DimNum, DimStr, EraseNum, EraseStr, Cls, Beep, Click, Sound, SoundTicks, Sleep, Poke,
     Randomize, Seed, OpenData, CloseData, FileInputNum, FileInputStr, FileLineInput,
 };
+
+// The `b` of a jump inside a statement (over ELSE, over a function's body) and of a RESTORE
+// without a line: no program line is named.
+constexpr std::int32_t kNoLine = -1;
 
 struct Instr {
     Op op;
@@ -57,7 +61,6 @@ struct OnTable {
 
 struct ArrayInfo {
     std::string name;
-    int dimensions = 0;  // as used; DIM may set them
     bool isString = false;
 };
 

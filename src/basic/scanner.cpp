@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace tarvika::basic {
 
@@ -11,6 +12,23 @@ namespace {
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+constexpr std::pair<std::string_view, Symbol> kSymbols[] = {
+    {":", Symbol::Colon},      {",", Symbol::Comma},         {";", Symbol::Semicolon},
+    {"(", Symbol::LeftParen},  {")", Symbol::RightParen},    {"#", Symbol::Hash},
+    {"?", Symbol::Question},   {"=", Symbol::Equal},         {"<>", Symbol::NotEqual},
+    {"<", Symbol::Less},       {">", Symbol::Greater},       {"<=", Symbol::LessEqual},
+    {">=", Symbol::GreaterEqual}, {"+", Symbol::Plus},       {"-", Symbol::Minus},
+    {"*", Symbol::Times},      {"/", Symbol::Divide},        {"\\", Symbol::IntegerDivide},
+    {"^", Symbol::Power},
+};
+
+Symbol symbolSpelled(std::string_view text)
+{
+    for (const auto& [spelled, symbol] : kSymbols)
+        if (spelled == text) return symbol;
+    return Symbol::Other;
+}
 
 class Scanner {
 public:
@@ -64,6 +82,7 @@ private:
                 ++at_;
             }
         }
+        token.symbol = symbolSpelled(token.text);
         return token;
     }
 
@@ -151,6 +170,7 @@ private:
         if (!any) {
             token.kind = TokenKind::Symbol;
             token.text = "&";
+            token.symbol = Symbol::Other;
             return token;
         }
         // Four hexadecimal digits are a 16-bit integer: &HFFFF is -1.
@@ -179,6 +199,13 @@ private:
 };
 
 }  // namespace
+
+std::string_view spelling(Symbol symbol)
+{
+    for (const auto& [spelled, s] : kSymbols)
+        if (s == symbol) return spelled;
+    return "?";
+}
 
 std::vector<Token> scanLine(const std::string& text)
 {

@@ -4,15 +4,28 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvika::basic {
 
 enum class TokenKind { Number, String, Name, Keyword, Symbol, Data, End };
 
+// The marks and operators of the language; Other is any other character (its text says which).
+enum class Symbol {
+    Colon, Comma, Semicolon, LeftParen, RightParen, Hash, Question,
+    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
+    Plus, Minus, Times, Divide, IntegerDivide, Power,
+    Other,
+};
+
+// As the program writes it: "<=", "(".
+std::string_view spelling(Symbol symbol);
+
 struct Token {
     TokenKind kind = TokenKind::End;
     Keyword keyword = Keyword::Rem;  // Keyword
+    Symbol symbol = Symbol::Other;   // Symbol
     // Name: upper case with its type sign ("A$", "N%"); String: the bytes between the quotes;
     // Symbol: the operator or mark ("<=", "("); Data: the raw text up to the statement's end.
     std::string text;
