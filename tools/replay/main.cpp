@@ -1,9 +1,14 @@
 // tarvika-replay: plays the built-in program on simulated time from a script of keys and typed
-// lines and prints what it does, one JSON object a line.
+// lines and prints what it does, one JSON object a line; or lists a program as it is compiled.
 
+#include "basic/basic_program.h"
+#include "basic/disassembler.h"
+#include "basic/error_text.h"
 #include "replay_script.h"
 #include "replay_session.h"
+#include "runtime/io_error.h"
 #include "runtime/ram_image.h"
+#include "text/cp1250.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +26,7 @@ constexpr int kUsageError = 2;
 const char* const kUsage =
     "usage: tarvika-replay [--seed N] [--time HH:MM:SS] [--ram FILE] [--save FILE]\n"
     "                      [--program FILE.bas [--data FILE]] SCRIPT\n"
+    "       tarvika-replay --disassemble FILE.bas\n"
     "SCRIPT lines: key X | input TEXT | input | cancel | break   (SCRIPT - reads standard input)\n";
 
 struct Arguments {
@@ -28,6 +34,7 @@ struct Arguments {
     std::optional<std::string> ram;
     std::optional<std::string> save;
     std::string script;
+    std::optional<std::string> disassemble;
 };
 
 std::optional<Arguments> parseArguments(int argc, char** argv)
@@ -59,6 +66,9 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
         } else if (arg == "--program") {
             args.settings.program = value();
             if (!args.settings.program) return std::nullopt;
+        } else if (arg == "--disassemble") {
+            args.disassemble = value();
+            if (!args.disassemble) return std::nullopt;
         } else if (arg == "--data") {
             args.settings.dataFile = value();
             if (!args.settings.dataFile) return std::nullopt;
@@ -69,6 +79,7 @@ std::optional<Arguments> parseArguments(int argc, char** argv)
             return std::nullopt;
         }
     }
+    if (args.disassemble) return argc == 3 ? std::optional(args) : std::nullopt;
     if (!haveScript) return std::nullopt;
     return args;
 }
@@ -81,6 +92,22 @@ std::vector<replay::Step> readScript(const std::string& path)
     return replay::parseScript(in);
 }
 
+// Lists the compiled program on standard output; a program that cannot be built is said so.
+int disassemble(const std::string& path)
+{
+    try {
+        const std::vector<basic::NumberedLine> lines = basic::readProgramFile(path);
+        std::cout << cp1250ToUtf8(basic::disassemble(lines, basic::compileProgram(lines)));
+    } catch (const basic::ProgramError& error) {
+        std::cerr << "tarvika-replay: " << cp1250ToUtf8(basic::errorText(error, replay::kLanguagebase)) << "\n";
+        return 1;
+    } catch (const IoError& error) {
+        std::cerr << "tarvika-replay: " << cp1250ToUtf8(error.what()) << "\n";
+        return kUsageError;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +117,7 @@ int main(int argc, char** argv)
         std::cerr << kUsage;
         return kUsageError;
     }
+    if (args->disassemble) return disassemble(*args->disassemble);
     try {
         const std::vector<replay::Step> steps = readScript(args->script);
         RamImage image;

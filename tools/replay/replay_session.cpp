@@ -282,7 +282,7 @@ EndReason runReplay(const Settings& settings, const std::vector<Step>& steps, Ra
 
     Script script(steps);
     ReplayDialog dialog(script, transcript);
-    const int languagebase = 2000;
+    const int languagebase = kLanguagebase;
     DataFile dataFile;
     if (settings.dataFile) dataFile.open(*settings.dataFile);
     RuntimeMachine machine(runtime, runtimeState, sounds, dialog, host, languagebase, {&dataFile, nullptr});

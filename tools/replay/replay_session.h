@@ -12,6 +12,9 @@
 
 namespace tarvika::replay {
 
+// The replay speaks and names a program's errors in English.
+constexpr int kLanguagebase = 2000;
+
 struct Settings {
     // The clock value the program seeds its random generator from.
     std::uint32_t seed = 0;
