@@ -7,6 +7,7 @@
 #include "runtime/basic_functions.h"
 #include "runtime/text_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -202,12 +203,13 @@ private:
         ++pc_;
     }
 
-    // True when the loop goes round again (pc_ is then its body).
-    bool nextRound(std::int32_t variable, bool named)
+    // True when the loop of `variable` (nullptr: the innermost loop) goes round again; pc_ is then
+    // its body.
+    bool nextRound(const std::int32_t* variable)
     {
         std::ptrdiff_t at;
-        if (named) {
-            at = findFor(variable);
+        if (variable) {
+            at = findFor(*variable);
         } else {
             at = control_.empty() || control_.back().kind != Frame::For
                      ? -1
@@ -237,15 +239,13 @@ private:
         control_.pop_back();
     }
 
+    // NEXT, NEXT I or NEXT J, I: the first loop named that goes round again, or on after NEXT.
     void next(const NextSite& site)
     {
         poll();
-        if (site.variables.empty()) {
-            if (nextRound(0, false)) return;
-        } else {
-            for (const std::int32_t v : site.variables)
-                if (nextRound(v, true)) return;
-        }
+        const std::size_t loops = std::max<std::size_t>(1, site.variables.size());
+        for (std::size_t i = 0; i < loops; ++i)
+            if (nextRound(site.variables.empty() ? nullptr : &site.variables[i])) return;
         ++pc_;
     }
 
@@ -670,7 +670,7 @@ private:
             case Op::StrGe: stringComparison(std::greater_equal<>()); break;
             case Op::Rnd: topNum() = m_.rnd(topNum()); break;
             case Op::Peek: topNum() = m_.peek(topNum()); break;
-            case Op::Len: pushNum(static_cast<double>(popStr().size())); break;
+            case Op::Len: pushNum(static_cast<double>(strs_[--ssp_].size())); break;  // no copy to measure it
             case Op::Asc: pushNum(basicasc(popStr())); break;
             case Op::Val: pushNum(basicval(popStr())); break;
             case Op::Instr: instr(in.a == 3); break;
