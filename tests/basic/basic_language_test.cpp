@@ -74,6 +74,7 @@ TEST(BasicErrors, EachNamesItsLineAndWhatIsWrong)
         {"10 READ A,B\n20 DATA 1\n", "Out of DATA in line 10"},
         {"10 READ A\n20 DATA X\n", "Syntax error in line 20"},
         {"10 GOTO 50\n", "Undefined line number 50 in line 10"},
+        {"10 GOSUB 20\n20 RETURN 50\n", "Undefined line number 50 in line 20"},
         {"10 PRINT LOG(0)\n", "Illegal function call in line 10"},
         {"10 PRINT 10^400\n", "Overflow in line 10"},
         {"10 FOR I=1 TO 0\n20 PRINT I\n", "FOR without NEXT in line 10"},
