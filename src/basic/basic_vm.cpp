@@ -26,6 +26,12 @@ constexpr int kKeyPollMs = 20;
 // The classic PC timer: SOUND's duration counts its ticks.
 constexpr double kTicksPerSecond = 18.2;
 constexpr std::size_t kStackSize = 1024;
+// An array used without DIM: every dimension runs to this.
+constexpr std::int32_t kImplicitBound = 10;
+// SOUND hz, ticks names no sound set: a set above 9 keeps the one used before.
+constexpr double kPreviousSoundSet = 10;
+// A long SLEEP is taken in pieces of this many milliseconds, so that the user can still stop it.
+constexpr double kSleepPieceMs = 1000;
 // A call to a function needs this much room left on either stack.
 constexpr std::size_t kStackReserve = 64;
 // The largest byte argument: ON's choice, SPC's count.
@@ -101,8 +107,7 @@ private:
     {
         ArrayStore& a = arrays_[static_cast<std::size_t>(index)];
         if (!a.exists) {
-            // Used without DIM: every dimension runs to 10.
-            std::vector<std::int32_t> bounds(static_cast<std::size_t>(subscriptCount), 10);
+            std::vector<std::int32_t> bounds(static_cast<std::size_t>(subscriptCount), kImplicitBound);
             allocate(index, bounds);
         }
         if (static_cast<int>(a.bounds.size()) != subscriptCount) fail(ErrorKind::SubscriptOutOfRange);
@@ -492,15 +497,14 @@ private:
         const double ticks = popNum();
         const double frequency = popNum();
         if (ticks < 0 || ticks > kLongestTicks) fail(ErrorKind::IllegalFunctionCall);
-        m_.sound({frequency}, 10, std::round(ticks * 1000 / kTicksPerSecond));
+        m_.sound({frequency}, kPreviousSoundSet, std::round(ticks * 1000 / kTicksPerSecond));
     }
 
     void sleep(double ms)
     {
-        // A long sleep is taken in pieces, so that the user can still stop the program.
         double left = std::trunc(ms);
         while (left > 0) {
-            const int piece = static_cast<int>(std::min(left, 1000.0));
+            const int piece = static_cast<int>(std::min(left, kSleepPieceMs));
             m_.sleep(piece);
             left -= piece;
             if (left > 0 && m_.breakRequested()) fail(ErrorKind::Break);
