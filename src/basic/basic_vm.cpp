@@ -69,8 +69,9 @@ struct ArrayStore {
 class Vm {
 public:
     Vm(const ProgramForm& form, BasicMachine& m, const std::string& redoText)
-        : redoText_(redoText), form_(form), m_(m), numVars_(form.numVariables.size(), 0.0), strVars_(form.strVariables.size()),
-          arrays_(form.arrays.size()), fnBodies_(form.functions.size(), -1), nums_(kStackSize), strs_(kStackSize)
+        : redoText_(redoText), form_(form), m_(m), numVars_(form.numVariables.size(), 0.0),
+          strVars_(form.strVariables.size()), arrays_(form.arrays.size()), fnBodies_(form.functions.size(), -1),
+          nums_(kStackSize), strs_(kStackSize)
     {
     }
 
