@@ -6,8 +6,25 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 namespace tarvika {
+
+namespace {
+
+// The arrows reach the disabled items of a menu too, so that they can be said as disabled; such an
+// item still does nothing when chosen.
+class MenuStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
 
 TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWindows& windows)
     : core_(core),
@@ -83,10 +100,13 @@ bool TForm1::acceleratorEvent(QKeyEvent& event)
     const std::optional<MenuItem> open = itemOf(menuBar()->activeAction());
     const std::optional<MenuItem> target =
         frame_.menuVoice().menuForAccelerator(static_cast<char>(event.key()), open);
-    if (!target || !action(*target)->isEnabled()) return false;
-    // Taking the override keeps the ambiguous accelerator from Qt's shortcuts; the press opens the menu.
+    if (!target) return false;
+    // Taking the override keeps the ambiguous accelerator from Qt's shortcuts; the press opens the
+    // menu, or says that it is disabled.
     event.accept();
-    if (event.type() == QEvent::KeyPress) openMenu(*target);
+    if (event.type() != QEvent::KeyPress) return true;
+    if (action(*target)->isEnabled()) openMenu(*target);
+    else frame_.menuVoice().menuReached(*target);
     return true;
 }
 
@@ -126,10 +146,13 @@ QAction* TForm1::addItem(QMenu* menu, MenuItem item)
 
 void TForm1::buildMenu()
 {
+    auto* menuStyle = new MenuStyle;
+    menuStyle->setParent(this);
     QMenu* open = nullptr;
     for (const MenuEntry& entry : kMenuEntries) {
         if (isBarMenu(entry.item)) {
             open = menuBar()->addMenu(QString());
+            open->setStyle(menuStyle);
             open->installEventFilter(this);
             actions_[static_cast<std::size_t>(entry.item)] = open->menuAction();
         } else {

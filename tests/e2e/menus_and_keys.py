@@ -7,7 +7,7 @@ Alt+P opens the Program menu first (the Czech Help menu has the same letter), a 
 on to Help; each menu and item reached is said, Escape says the menu again and leaving the menus
 says the screen. A user's program then asks for a name: Ctrl+B switches the braille keyboard in the
 data entry dialog, with rising tones and then falling ones. While the program runs, Ctrl+S and
-Ctrl+D say that their commands are disabled. Escape held gives a beep once the hold is long
+Ctrl+D say that their commands are disabled, and so do the menus of the items they reach. Escape held gives a beep once the hold is long
 enough, before the key is let go, and the break follows.
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server
 that has the null sink "ci_null".
@@ -126,6 +126,13 @@ def main():
 
         program.expect("ctrl+s", ["Spustit nedostupné kontrol es"])
         program.expect("ctrl+d", ["Zvuky nedostupné kontrol dé"])
+        # The menus during the run: the disabled items are reached and said so, and so is the
+        # disabled Help menu that the second Alt+P names.
+        program.expect("alt+p", ["Program", "Spustit nedostupné kontrol es"])
+        program.expect("Down", ["Otevřít nedostupné kontrol o"])
+        program.expect("alt+p", ["Nápověda nedostupné"])
+        program.expect("Escape", ["Program"])
+        program.expect("Escape", ["Obrazovka"])
 
         recorder.wait_for_silence()
         start = recorder.now()
