@@ -26,7 +26,7 @@ public:
     void menuReached(MenuItem menu);
     // An item of an open menu became current.
     void itemReached(MenuItem item);
-    // The menus were left for the screen.
+    // The menus were left for the screen with Escape.
     void menusLeft();
 
     // The menu of the bar that Alt with `letter` (A to Z) opens while `open` is the current menu

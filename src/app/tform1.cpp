@@ -4,7 +4,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFocusEvent>
 #include <QMenuBar>
 #include <QProxyStyle>
 
@@ -78,11 +77,12 @@ std::optional<MenuItem> TForm1::itemOf(const QAction* action) const
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::FocusIn:
-        if (watched == printmemo_ && static_cast<QFocusEvent*>(event)->reason() == Qt::MenuBarFocusReason)
-            frame_.menuVoice().menusLeft();
-        break;
     case QEvent::KeyPress:
+        // Escape in the bar itself (no menu open) leaves the menus. A command chosen in a menu
+        // leaves them too, but says its own things.
+        if (watched == menuBar() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            menuBar()->activeAction())
+            frame_.menuVoice().menusLeft();
         // Alt alone would close an open menu, and Alt with a letter then open the first menu of
         // that letter again: the menu stays open, so that the letter moves on to the next one.
         if (qobject_cast<QMenu*>(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) return true;
@@ -197,7 +197,8 @@ void TForm1::buildMenu()
 
 void TForm1::setCaptions()
 {
-    for (const MenuEntry& entry : kMenuEntries) action(entry.item)->setText(toQt(frame_.menuVoice().caption(entry.item)));
+    for (const MenuEntry& entry : kMenuEntries)
+        action(entry.item)->setText(toQt(frame_.menuVoice().caption(entry.item)));
     printmemo_->setAccessibleName(toQt(frame_.message(26)));
 }
 

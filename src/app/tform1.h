@@ -50,7 +50,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Alt with a letter in the window, its menu bar and its open menus: the menu it opens is the
-    // menu voice's choice. The screen getting the focus back from the menu bar.
+    // menu voice's choice. Escape in the menu bar leaves the menus.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

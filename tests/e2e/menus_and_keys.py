@@ -7,8 +7,9 @@ Alt+P opens the Program menu first (the Czech Help menu has the same letter), a 
 on to Help; each menu and item reached is said, Escape says the menu again and leaving the menus
 says the screen. A user's program then asks for a name: Ctrl+B switches the braille keyboard in the
 data entry dialog, with rising tones and then falling ones. While the program runs, Ctrl+S and
-Ctrl+D say that their commands are disabled, and so do the menus of the items they reach. Escape held gives a beep once the hold is long
-enough, before the key is let go, and the break follows.
+Ctrl+D say that their commands are disabled, and the menus say so of the disabled items and menus
+they reach. Escape held gives a beep once the hold is long enough, before the key is let go, and
+the break follows.
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server
 that has the null sink "ci_null".
 Usage: menus_and_keys.py APP_DIR
