@@ -46,7 +46,7 @@ TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWin
 
     keyFilter_ = new QtKeyFilter(*printmemo_, *this);
     keyFilter_->watchWindow(this);
-    // After the key filter, so that it sees the keys first.
+    // Installed after the key filter, so that Alt with a letter comes here first.
     printmemo_->installEventFilter(this);
     menuBar()->installEventFilter(this);
     watchMenus();
