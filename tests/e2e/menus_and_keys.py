@@ -9,7 +9,7 @@ says the screen. A user's program then asks for a name: Ctrl+B switches the brai
 data entry dialog, with rising tones and then falling ones. While the program runs, Ctrl+S and
 Ctrl+D say that their commands are disabled, and the menus say so of the disabled items and menus
 they reach. Escape held gives a beep once the hold is long enough, before the key is let go, and
-the break follows.
+the break follows. Beside a screen reader the program leaves the menus to the reader.
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server
 that has the null sink "ci_null".
 Usage: menus_and_keys.py APP_DIR
@@ -148,6 +148,18 @@ def main():
                    f"the break was not said: {program.said()[-3:]}")
 
         print("said:", program.said())
+        program.process.kill()
+        program.process.wait(timeout=10)
+
+        # Beside a screen reader the reader says the menus: the program does not.
+        with open(os.path.join(folder, "tarvika.ini"), "a", encoding="cp1250") as f:
+            f.write("[environment]\nscreenreader=1\n")
+        program = Program(folder)
+        before = len(program.said())
+        for name in ("alt+p", "Down", "Escape", "Escape"):
+            program.press(name)
+            time.sleep(0.5)
+        assert program.said()[before:] == [], f"beside a reader the menus said {program.said()[before:]}"
         program.process.kill()
         program.process.wait(timeout=10)
         program = None
