@@ -241,6 +241,9 @@ bool Application::createWindows()
     toneTimer_.attach(form1_->Timer());
     if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
     form2_ = std::make_unique<TForm2>(core_.dataEntry, *this, form1_.get());
+    // The braille keyboard's switch works in the data entry dialog too, where a braille typist
+    // first needs it.
+    form2_->addAction(form1_->action(MenuItem::braillekeyboarditem));
     form3_ = std::make_unique<TForm3>(core_.app, core_.settings, core_.reader, core_.announcer, form1_.get());
     core_.voiceDialog.attach(this, this);
     form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());

@@ -1,5 +1,7 @@
 #include "app/environment_dialog.h"
 
+#include "messages/spoken_caption.h"
+
 namespace tarvika {
 
 namespace {
@@ -40,23 +42,23 @@ std::string EnvironmentDialog::spoken(EnvironmentControl control, int item, bool
         const std::string name = item >= 0 && item < static_cast<int>(languages_.size())
                                      ? languages_[static_cast<std::size_t>(item)].name
                                      : std::string();
-        return withGroup ? groupCaption() + " " + name : name;
+        return spokenCaption(withGroup ? groupCaption() + " " + name : name);
     }
     case EnvironmentControl::ScreenReader: {
         const std::vector<std::string> modes = readerModeCaptions();
         const std::string name = item >= 0 && item < kModes ? modes[static_cast<std::size_t>(item)] : std::string();
-        return withGroup ? readerGroupCaption() + " " + name : name;
+        return spokenCaption(withGroup ? readerGroupCaption() + " " + name : name);
     }
-    case EnvironmentControl::Ok: return okCaption();
+    case EnvironmentControl::Ok: return spokenCaption(okCaption());
     case EnvironmentControl::Cancel: break;
     }
-    return cancelCaption();
+    return spokenCaption(cancelCaption());
 }
 
 void EnvironmentDialog::FormActivate(EnvironmentControl focused, int item)
 {
     lastEntered_ = focused;
-    announcer_.announce({caption(), spoken(focused, item, true)});
+    announcer_.announce({spokenCaption(caption()), spoken(focused, item, true)});
 }
 
 void EnvironmentDialog::controlEntered(EnvironmentControl control, int item)

@@ -37,7 +37,8 @@ void runReportingErrors(Host& host, const std::function<void()>& command)
 }
 
 MainFrame::MainFrame(Core& core, EngineSetup& engines, MenuView& view, BuiltInProgram& program)
-    : core_(core), engines_(engines), view_(view), program_(program)
+    : core_(core), engines_(engines), view_(view), program_(program),
+      menuVoice_(menu_, core.app.languagebase, core.input.keynames, core.announcer)
 {
     core_.speech.watchSystemVoice(this);
 }
@@ -279,6 +280,20 @@ CloseStep MainFrame::FormClose()
     runReportingErrors(core_.host, [&] { saveramimage(); });
     // A run inside this window must not go on with released objects.
     return running() ? CloseStep::ReleaseAndEnd : CloseStep::Release;
+}
+
+void MainFrame::shortcutPressed(char letter)
+{
+    const std::optional<MenuItem> item = menuVoice_.disabledShortcut(letter);
+    if (!item) return;
+    // Said beside a screen reader too: nothing else tells that the key did nothing.
+    try {
+        core_.voiceDialog.prepareSpeakingVoice();
+        core_.speech.stopspeech();
+        core_.speech.announce(menuVoice_.spoken(*item));
+    } catch (const std::exception&) {
+        // Nothing is said; the key did nothing all the same.
+    }
 }
 
 void MainFrame::braillekeyboarditemClick()

@@ -3,6 +3,7 @@
 #include "app/core.h"
 #include "app/frame_ports.h"
 #include "app/main_menu.h"
+#include "app/menu_voice.h"
 
 #include <functional>
 #include <string>
@@ -62,6 +63,10 @@ public:
     // Throws when ram.dat cannot be written.
     void saveBeforeEnd();
 
+    // Ctrl with `letter` reached the window, so no enabled command took it: when it is the shortcut
+    // of a disabled command, that command is said with "disabled".
+    void shortcutPressed(char letter);
+
     // Turns the braille keyboard on or off with a pair of tones and stores the setting.
     // Throws when the settings file cannot be written.
     void braillekeyboarditemClick();
@@ -79,6 +84,7 @@ public:
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
 
     MainMenu& menu() { return menu_; }
+    MenuVoice& menuVoice() { return menuVoice_; }
     // The window's caption, as the start-up made it.
     const std::string& caption() const { return caption_; }
     void showMenu() { view_.showMenu(menu_); }
@@ -95,6 +101,7 @@ private:
     MenuView& view_;
     BuiltInProgram& program_;
     MainMenu menu_;
+    MenuVoice menuVoice_;
     bool voiceItemBeforeRun_ = false;
     bool windowShown_ = false;
     std::vector<std::string> notices_;

@@ -5,8 +5,25 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 namespace tarvika {
+
+namespace {
+
+// The arrows reach the disabled items of a menu too, so that they can be said as disabled; such an
+// item still does nothing when chosen.
+class MenuStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
 
 TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWindows& windows)
     : core_(core),
@@ -29,6 +46,80 @@ TForm1::TForm1(Core& core, EngineSetup& engines, BuiltInProgram& program, AppWin
 
     keyFilter_ = new QtKeyFilter(*printmemo_, *this);
     keyFilter_->watchWindow(this);
+    // Installed after the key filter, so that Alt with a letter comes here first.
+    printmemo_->installEventFilter(this);
+    menuBar()->installEventFilter(this);
+    watchMenus();
+}
+
+void TForm1::watchMenus()
+{
+    connect(menuBar(), &QMenuBar::hovered, this, [this](QAction* reached) {
+        const std::optional<MenuItem> item = itemOf(reached);
+        if (item && isBarMenu(*item)) frame_.menuVoice().menuReached(*item);
+    });
+    for (const MenuEntry& entry : kMenuEntries) {
+        if (!isBarMenu(entry.item)) continue;
+        connect(action(entry.item)->menu(), &QMenu::hovered, this, [this](QAction* reached) {
+            if (const std::optional<MenuItem> item = itemOf(reached)) frame_.menuVoice().itemReached(*item);
+        });
+    }
+}
+
+std::optional<MenuItem> TForm1::itemOf(const QAction* action) const
+{
+    for (std::size_t i = 0; i < actions_.size(); ++i) {
+        if (action && actions_[i] == action) return static_cast<MenuItem>(i);
+    }
+    return std::nullopt;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Escape in the bar itself (no menu open) leaves the menus. A command chosen in a menu
+        // leaves them too, but says its own things.
+        if (watched == menuBar() && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            menuBar()->activeAction())
+            frame_.menuVoice().menusLeft();
+        // Alt alone would close an open menu, and Alt with a letter then open the first menu of
+        // that letter again: the menu stays open, so that the letter moves on to the next one.
+        if (qobject_cast<QMenu*>(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt) return true;
+        return acceleratorEvent(*static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride: return acceleratorEvent(*static_cast<QKeyEvent*>(event));
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::acceleratorEvent(QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::AltModifier || event.key() < Qt::Key_A || event.key() > Qt::Key_Z) return false;
+    const std::optional<MenuItem> open = itemOf(menuBar()->activeAction());
+    const std::optional<MenuItem> target =
+        frame_.menuVoice().menuForAccelerator(static_cast<char>(event.key()), open);
+    if (!target) return false;
+    // Taking the override keeps the ambiguous accelerator from Qt's shortcuts; the press opens the
+    // menu, or says that it is disabled.
+    event.accept();
+    if (event.type() != QEvent::KeyPress) return true;
+    if (action(*target)->isEnabled()) openMenu(*target);
+    else frame_.menuVoice().menuReached(*target);
+    return true;
+}
+
+void TForm1::openMenu(MenuItem menu)
+{
+    menuBar()->setActiveAction(action(menu));
+    QMenu* popup = action(menu)->menu();
+    for (QAction* item : popup->actions()) {
+        if (!item->isSeparator() && item->isVisible()) {
+            popup->setActiveAction(item);
+            break;
+        }
+    }
 }
 
 TForm1::~TForm1()
@@ -45,33 +136,29 @@ bool TForm1::FormCreate(const std::string& executablePath)
     return !outcome.endProcess;
 }
 
-QAction* TForm1::addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut)
+QAction* TForm1::addItem(QMenu* menu, MenuItem item)
 {
     auto* action = menu->addAction(QString());
-    action->setShortcut(shortcut);
+    if (const char letter = menuEntry(item).shortcut) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(letter)));
     actions_[static_cast<std::size_t>(item)] = action;
     return action;
 }
 
 void TForm1::buildMenu()
 {
-    QMenu* program = menuBar()->addMenu(QString());
-    actions_[static_cast<std::size_t>(MenuItem::Programmenu)] = program->menuAction();
-    addItem(program, MenuItem::Startsubmenu, QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(program, MenuItem::opensubmenu, QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(program, MenuItem::exitsubmenu, {});
-
-    QMenu* settings = menuBar()->addMenu(QString());
-    actions_[static_cast<std::size_t>(MenuItem::settingsmenu)] = settings->menuAction();
-    addItem(settings, MenuItem::braillekeyboarditem, QKeySequence(Qt::CTRL | Qt::Key_B));
-    addItem(settings, MenuItem::soundssubmenu, QKeySequence(Qt::CTRL | Qt::Key_D));
-    addItem(settings, MenuItem::Voicesubmenu, QKeySequence(Qt::CTRL | Qt::Key_H));
-    addItem(settings, MenuItem::usesapi5submenu, QKeySequence(Qt::CTRL | Qt::Key_P));
-    addItem(settings, MenuItem::environmentsubmenu, QKeySequence(Qt::CTRL | Qt::Key_E));
-
-    QMenu* help = menuBar()->addMenu(QString());
-    actions_[static_cast<std::size_t>(MenuItem::helpmenu)] = help->menuAction();
-    addItem(help, MenuItem::aboutsubmenu, {});
+    auto* menuStyle = new MenuStyle;
+    menuStyle->setParent(this);
+    QMenu* open = nullptr;
+    for (const MenuEntry& entry : kMenuEntries) {
+        if (isBarMenu(entry.item)) {
+            open = menuBar()->addMenu(QString());
+            open->setStyle(menuStyle);
+            open->installEventFilter(this);
+            actions_[static_cast<std::size_t>(entry.item)] = open->menuAction();
+        } else {
+            addItem(open, entry.item);
+        }
+    }
 
     // Check items show a radio mark; each stands alone, and only the program sets its mark.
     for (MenuItem item : {MenuItem::braillekeyboarditem, MenuItem::usesapi5submenu}) {
@@ -110,20 +197,8 @@ void TForm1::buildMenu()
 
 void TForm1::setCaptions()
 {
-    const struct {
-        MenuItem item;
-        int message;
-        const char* suffix;
-    } captions[] = {
-        {MenuItem::Programmenu, 2, ""},         {MenuItem::Startsubmenu, 3, ""},
-        {MenuItem::opensubmenu, 95, "..."},
-        {MenuItem::exitsubmenu, 33, ""},        {MenuItem::settingsmenu, 4, ""},
-        {MenuItem::braillekeyboarditem, 46, ""}, {MenuItem::soundssubmenu, 20, "..."},
-        {MenuItem::Voicesubmenu, 38, "..."},    {MenuItem::usesapi5submenu, 27, ""},
-        {MenuItem::environmentsubmenu, 5, "..."}, {MenuItem::helpmenu, 34, ""},
-        {MenuItem::aboutsubmenu, 35, ""},
-    };
-    for (const auto& c : captions) action(c.item)->setText(toQt(frame_.message(c.message) + c.suffix));
+    for (const MenuEntry& entry : kMenuEntries)
+        action(entry.item)->setText(toQt(frame_.menuVoice().caption(entry.item)));
     printmemo_->setAccessibleName(toQt(frame_.message(26)));
 }
 
@@ -160,7 +235,11 @@ void TForm1::exitsubmenuClick()
 void TForm1::keyDown(const KeyEvent& key)
 {
     runReportingErrors(core_.host, [&] {
-        switch (keys_.FormKeyDown(key, keyFilter_->held())) {
+        const MainKeyOutcome outcome = keys_.FormKeyDown(key, keyFilter_->held());
+        // A shortcut whose command is disabled reaches the window as a key.
+        if (key.ctrl && !key.alt && key.vk >= 'A' && key.vk <= 'Z')
+            frame_.shortcutPressed(static_cast<char>(key.vk));
+        switch (outcome) {
         case MainKeyOutcome::None: break;
         case MainKeyOutcome::OpenReview: windows_.openvirtualscreen(); break;
         case MainKeyOutcome::SaveAndEnd:

@@ -7,10 +7,12 @@
 #include "input/qt/key_filter.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <memory>
 
 namespace tarvika {
@@ -47,11 +49,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Alt with a letter in the window, its menu bar and its open menus: the menu it opens is the
+    // menu voice's choice. Escape in the menu bar leaves the menus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenu();
+    // Reports the menus and items that become current to the menu voice.
+    void watchMenus();
+    bool acceleratorEvent(QKeyEvent& event);
+    // Opens a menu of the bar with its first item current, as a menu opened by its key is.
+    void openMenu(MenuItem menu);
+    std::optional<MenuItem> itemOf(const QAction* action) const;
     void setCaptions();
-    QAction* addItem(QMenu* menu, MenuItem item, const QKeySequence& shortcut);
+    QAction* addItem(QMenu* menu, MenuItem item);
     void releaseAndEnd();
 
     Core& core_;

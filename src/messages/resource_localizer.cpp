@@ -107,6 +107,8 @@ constexpr Message kMessages[] = {
     {1097, "Ve složce nejsou žádné programy"},
     {1098, "Načten program %1"},
     {1099, "výraz|jméno|číslo řádku|písmeno"},
+    {1160, "nedostupné"},
+    {1161, "kontrol"},
 
     // English
     {2000, "English"},
@@ -197,6 +199,8 @@ constexpr Message kMessages[] = {
     {2097, "There are no programs in the folder"},
     {2098, "Program %1 loaded"},
     {2099, "expression|name|line number|letter"},
+    {2160, "disabled"},
+    {2161, "control"},
 
     // Slovak
     {3000, "Slovenčina"},
@@ -287,6 +291,8 @@ constexpr Message kMessages[] = {
     {3097, "V priečinku nie sú žiadne programy"},
     {3098, "Načítaný program %1"},
     {3099, "výraz|meno|číslo riadku|písmeno"},
+    {3160, "nedostupné"},
+    {3161, "kontrol"},
 };
 
 constexpr bool idsAscending() {

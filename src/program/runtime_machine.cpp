@@ -77,8 +77,10 @@ bool RuntimeMachine::breakRequested()
     }
     if (escapeSinceMs_ < 0) escapeSinceMs_ = now;
     if (now - escapeSinceMs_ < kBreakHoldMs) return false;
-    // Every auto-repeat of the held key cuts speech: the run stops now, and its message is said
-    // once the key is let go, so that it is heard.
+    // The hold is reached: a beep says so at once (its key's repeats do not cut it, as they would
+    // a tone). Every auto-repeat cuts speech: the run stops now, and its message is said once the
+    // key is let go, so that it is heard.
+    sounds_.playbeep();
     while (ports_.heldKeys->isDown(vk::Escape)) host_.waitForEvents();
     escapeSinceMs_ = -1;
     return true;

@@ -71,7 +71,7 @@ public:
     void seed(double value) override;
     bool openData() override { return ports_.dataFile && ports_.dataFile->rewind(); }
     std::optional<std::string> dataLine() override;
-    // Escape held for a second stops the program, once the key is let go.
+    // Escape held for a second stops the program, once the key is let go; a beep marks the second.
     bool breakRequested() override;
 
     static constexpr int kBreakHoldMs = 1000;

@@ -1,6 +1,7 @@
 #include "sound/sounds_dialog.h"
 
 #include "messages/resource_localizer.h"
+#include "messages/spoken_caption.h"
 
 namespace tarvika {
 
@@ -21,18 +22,19 @@ std::string SoundsDialog::spoken(SoundsControl control) const
 {
     const auto state = [this](bool checked) { return checked ? captions_.checked : captions_.unchecked; };
     switch (control) {
-    case SoundsControl::Voice: return captions_.voice + " " + state(voicecheckbox_);
-    case SoundsControl::DeviceSounds: return captions_.sounds + " " + state(tarvikasoundschk_);
-    case SoundsControl::Volume: return captions_.volume + " " + std::to_string(sndvoltrackbar_.position());
-    case SoundsControl::Ok: return captions_.ok;
+    case SoundsControl::Voice: return spokenCaption(captions_.voice) + " " + state(voicecheckbox_);
+    case SoundsControl::DeviceSounds: return spokenCaption(captions_.sounds) + " " + state(tarvikasoundschk_);
+    case SoundsControl::Volume:
+        return spokenCaption(captions_.volume) + " " + std::to_string(sndvoltrackbar_.position());
+    case SoundsControl::Ok: return spokenCaption(captions_.ok);
     case SoundsControl::Cancel: break;
     }
-    return captions_.cancel;
+    return spokenCaption(captions_.cancel);
 }
 
 void SoundsDialog::FormActivate(SoundsControl focused)
 {
-    s_.announcer.announce({caption(), spoken(focused)});
+    s_.announcer.announce({spokenCaption(caption()), spoken(focused)});
 }
 
 void SoundsDialog::controlEntered(SoundsControl control)

@@ -1,6 +1,7 @@
 #include "speech/voice_dialog.h"
 
 #include "messages/resource_localizer.h"
+#include "messages/spoken_caption.h"
 #include "common/ascii.h"
 
 #include <exception>
@@ -63,8 +64,8 @@ void VoiceDialog::FormCreate()
 void VoiceDialog::FormActivate()
 {
     if (speaksControls()) {
-        s_.speech.speaktext(caption());
-        s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+        s_.speech.speaktext(spokenCaption(caption()));
+        s_.speech.speaktext(spokenCaption(voicestatic()) + " " + chosenEntry());
     }
     activated_ = true;
 }
@@ -84,26 +85,26 @@ void VoiceDialog::voicelistEnter()
 {
     if (!activated_) return;
     resetIfActive();
-    if (speaksControls()) s_.speech.speaktext(voicestatic() + " " + chosenEntry());
+    if (speaksControls()) s_.speech.speaktext(spokenCaption(voicestatic()) + " " + chosenEntry());
 }
 
 void VoiceDialog::trackEnter(VoiceTrack track)
 {
     resetIfActive();
     if (speaksControls())
-        s_.speech.speaktext(trackCaption(track) + " " + std::to_string(this->track(track).position()));
+        s_.speech.speaktext(spokenCaption(trackCaption(track)) + " " + std::to_string(this->track(track).position()));
 }
 
 void VoiceDialog::vyberhlasbitbtnEnter()
 {
     resetIfActive();
-    if (speaksControls()) s_.speech.speaktext(vyberhlasbitbtn());
+    if (speaksControls()) s_.speech.speaktext(spokenCaption(vyberhlasbitbtn()));
 }
 
 void VoiceDialog::closebitbtnEnter()
 {
     resetIfActive();
-    if (speaksControls()) s_.speech.speaktext(closebitbtn());
+    if (speaksControls()) s_.speech.speaktext(spokenCaption(closebitbtn()));
 }
 
 void VoiceDialog::pickVoice(int index)

@@ -91,9 +91,9 @@ private slots:
         });
         QCOMPARE(reader.mode(), ScreenReaderMode::Never);
         QCOMPARE(settings.loadScreenReaderMode(), ScreenReaderMode::Never);
-        QCOMPARE(announcer.said, (std::vector<std::string>{"environment settings | &Language English",
-                                                           "Screen &reader A&utomatic, as the desktop says",
-                                                           "Al&ways", "Ne&ver"}));
+        QCOMPARE(announcer.said, (std::vector<std::string>{"environment settings | Language English",
+                                                           "Screen reader Automatic, as the desktop says",
+                                                           "Always", "Never"}));
 
         runCommand(dialog, host, [](TForm3& d) {
             QVERIFY(d.readerbuttons->buttons()[2]->isChecked());

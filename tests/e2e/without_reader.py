@@ -97,10 +97,10 @@ def main():
         wait_until(lambda: box not in visible("^tarvika$"), "Escape did not close the box")
         caption()
 
-        program.visit(main_window, "ctrl+d", "Nastavení zvuků", ["Povolit &hlas zaškrtnuto"],
-                      "Zvuky &Tarviky zaškrtnuto")
-        program.visit(main_window, "ctrl+e", "Nastavení prostředí", ["&jazyk Čeština"],
-                      "Č&tečka obrazovky a&utomaticky, podle systému")
+        program.visit(main_window, "ctrl+d", "Nastavení zvuků", ["Povolit hlas zaškrtnuto"],
+                      "Zvuky Tarviky zaškrtnuto")
+        program.visit(main_window, "ctrl+e", "Nastavení prostředí", ["jazyk Čeština"],
+                      "Čtečka obrazovky automaticky, podle systému")
 
         print("said:", program.said())
         program.exit()

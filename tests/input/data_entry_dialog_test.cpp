@@ -189,7 +189,7 @@ TEST_F(DataEntryFixture, FirstFocusIsSilentButtonsSpeakTheirCaptionsAndTheBoxIts
     model.inputeditEnter("Jan");
     model.exitprogrambtnEnter();
     model.inputeditEnter("");
-    EXPECT_EQ(heard, (Heard{"say &OK", "say Jan", "say E&xit program", "say empty line"}));
+    EXPECT_EQ(heard, (Heard{"say OK", "say Jan", "say Exit program", "say empty line"}));
 
     heard.clear();
     model.state().edgeflag = true;
@@ -256,7 +256,7 @@ TEST_F(BrailleEntry, BesideAScreenReaderTheDialogKeepsToWhatTheReaderCannotSay)
     };
     const Heard alone = session();
     EXPECT_EQ(alone, (Heard{"char J", "sound click2", "char a", "sound click2", "sound beep", "char J", "char J",
-                            "sound beep", "say Jan", "char J", "sound click2", "sound beep", "say &OK", "say Jan",
+                            "sound beep", "say Jan", "char J", "sound click2", "sound beep", "say OK", "say Jan",
                             "say Jan", "char a"}));
     reader.setMode(ScreenReaderMode::Always);
     EXPECT_EQ(session(), (Heard{"sound click2", "sound click2", "sound beep", "sound beep", "sound click2",

@@ -153,7 +153,7 @@ private slots:
             key(d, Qt::Key_Backtab);
             heard = s.heard;
         });
-        QCOMPARE(heard, (Heard{"char \t", "say &OK", "say Jan"}));
+        QCOMPARE(heard, (Heard{"char \t", "say OK", "say Jan"}));
         s.heard.clear();
         askWith(s, [](TForm2&) {});
         QVERIFY(s.heard.empty());
@@ -178,7 +178,7 @@ private slots:
             heard = s.heard;
             key(d, Qt::Key_Return);
         });
-        QCOMPARE(heard, (Heard{"char \t", "say &OK", "say E&xit program"}));
+        QCOMPARE(heard, (Heard{"char \t", "say OK", "say Exit program"}));
         QCOMPARE(s.end.requests, 1);
         const auto line = askWith(s, [](TForm2& d) {
             QTest::keyClicks(d.inputedit, "Eva");

@@ -3,6 +3,7 @@
 #include "host/sim_host.h"
 #include "input/keys/virtual_keys.h"
 #include "program/runtime_machine.h"
+#include "tone_log_port.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,10 @@ TEST(RuntimeMachine, KeyWaitsSleepAndEscapeHeldStopsAProgram)
     }
     EXPECT_EQ(host.now() - start, 200);
 
-    // Escape held for a second stops a user's program; a shorter press does not.
+    // Escape held for a second stops a user's program; a shorter press does not. A beep says
+    // that the second is reached, while the key is still held.
+    test::ToneLogPort port;
+    waves.load({{"beep", false, 0, {}}}, &port);
     EXPECT_FALSE(machine.breakRequested());
     held.press(vk::Escape, 9);
     EXPECT_FALSE(machine.breakRequested());
@@ -154,11 +158,18 @@ TEST(RuntimeMachine, KeyWaitsSleepAndEscapeHeldStopsAProgram)
     held.press(vk::Escape, 9);
     EXPECT_FALSE(machine.breakRequested());
     host.sleepMs(1000);
+    EXPECT_TRUE(port.tones.empty()) << "no beep before the second";
     // The break comes once the key is let go: its repeats would cut the message that follows.
     const std::int64_t heldUntil = host.now() + 300;
-    host.schedule(heldUntil, [&] { held.release(vk::Escape, 9); });
+    std::size_t beepsWhileHeld = 0;
+    host.schedule(heldUntil, [&] {
+        beepsWhileHeld = port.tones.size();
+        held.release(vk::Escape, 9);
+    });
     EXPECT_TRUE(machine.breakRequested());
     EXPECT_EQ(host.now(), heldUntil);
+    EXPECT_EQ(beepsWhileHeld, 1u);
+    EXPECT_EQ(port.tones.size(), 1u);
 }
 
 }  // namespace

@@ -104,10 +104,10 @@ private slots:
             for (int i = 0; i < 4; ++i) key(d, Qt::Key_Tab);
             key(d, Qt::Key_Escape);
         });
-        QCOMPARE(s.announcer.said, (std::vector<std::string>{"Sounds settings | Use the &voice checked",
-                                                             "&Tarvika sounds checked", "not checked", "checked",
-                                                             "Sound vo&lume 100", "&OK", "Cancel",
-                                                             "Use the &voice checked"}));
+        QCOMPARE(s.announcer.said, (std::vector<std::string>{"Sounds settings | Use the voice checked",
+                                                             "Tarvika sounds checked", "not checked", "checked",
+                                                             "Sound volume 100", "OK", "Cancel",
+                                                             "Use the voice checked"}));
     }
 
     void clearingDeviceSoundsByKeyDisablesTheBarAtOnceAndSilencesOnlyOnOk()

@@ -177,8 +177,8 @@ private slots:
             walked = news(s);
             key(d, Qt::Key_Escape);
         });
-        QCOMPARE(opened, (QStringList{"Voice settings", "&Voices Jakub"}));
-        QCOMPARE(walked, (QStringList{"Eva", "Jakub", "Adam", "&Pitch 50", "&Voices Adam"}));
+        QCOMPARE(opened, (QStringList{"Voice settings", "Voices Jakub"}));
+        QCOMPARE(walked, (QStringList{"Eva", "Jakub", "Adam", "Pitch 50", "Voices Adam"}));
         QCOMPARE(s.binding.selectedMode()->name, std::string("Adam"));
         QCOMPARE(fetchedLast, 1);  // walking fetches modes; only OK selects one
         QVERIFY(!s.dialog.isVisible());
@@ -206,8 +206,8 @@ private slots:
                      450);
             key(d, Qt::Key_Return);
         });
-        QCOMPARE(pitch, (QStringList{"&Pitch 50", "51", "52"}));
-        QCOMPARE(speed, (QStringList{"&Speed 175", "450"}));
+        QCOMPARE(pitch, (QStringList{"Pitch 50", "51", "52"}));
+        QCOMPARE(speed, (QStringList{"Speed 175", "450"}));
         QVERIFY(!s.dialog.isVisible());
         QCOMPARE(news(s).back(), QString("Voice selected."));
         const VoiceSettings stored = s.settings.readVoiceSettings();

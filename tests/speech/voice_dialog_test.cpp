@@ -203,12 +203,12 @@ TEST_F(VoiceDialogFixture, ActivationSpeaksOnceAndTheListSpeaksOnlyAfterIt)
     dialog.voicelistEnter();
     EXPECT_TRUE(engine.spoken.empty()) << "the list's focus before the activation is silent";
     dialog.FormActivate();
-    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Voice settings", "&Voices Jakub"}));
+    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Voice settings", "Voices Jakub"}));
     dialog.voicelistEnter();
     dialog.trackEnter(VoiceTrack::Speed);
     dialog.closebitbtnEnter();
-    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Voice settings", "&Voices Jakub", "&Voices Jakub",
-                                                       "&Speed 120", "&Close"}));
+    EXPECT_EQ(engine.spoken, (std::vector<std::string>{"Voice settings", "Voices Jakub", "Voices Jakub",
+                                                       "Speed 120", "Close"}));
     EXPECT_EQ(engine.resets, resets + 3);
 
     dialog.FormClose();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "messages/resource_localizer.h"
+#include "messages/spoken_caption.h"
 #include "input/braille/braille_chord.h"
 #include "input/braille/braille_table.h"
 #include "input/data_entry/word_at.h"
@@ -64,7 +65,7 @@ void DataEntryModel::speakButton(const std::string& caption)
 {
     s_.speech.stopspeech();
     state_.focusseen = true;
-    if (!readerSpeaks()) s_.speech.speaktext(caption);
+    if (!readerSpeaks()) s_.speech.speaktext(spokenCaption(caption));
 }
 
 void DataEntryModel::EnterbitbtnEnter() { speakButton(captions_.Enterbitbtn); }

@@ -1,0 +1,112 @@
+#include "app/menu_voice.h"
+#include "recording_announcer.h"
+#include "text/cp1250.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace tarvika {
+namespace {
+
+struct MenuVoiceTest : ::testing::Test {
+    MenuVoiceTest()
+    {
+        const std::vector<echokeytype> names = {{98, "b\xE9"}, {115, "es"}, {104, "h\xE1"}, {83, "velk\xE9 es"}};
+        std::copy(names.begin(), names.end(), keynames.begin());
+    }
+    std::string said(MenuItem item) const { return cp1250ToUtf8(voice.spoken(item)); }
+
+    MainMenu menu;
+    int languagebase = 1000;
+    KeyNameTable keynames{};
+    test::RecordingAnnouncer announcer;
+    MenuVoice voice{menu, languagebase, keynames, announcer};
+};
+
+// An item is said as a reader says it: the caption without its mark or "...", the state of a
+// check item, "disabled", and the shortcut named by the key name table (the small letter).
+TEST_F(MenuVoiceTest, SaysCaptionStateAndShortcut)
+{
+    menu[MenuItem::braillekeyboarditem].checked = true;
+    EXPECT_EQ(said(MenuItem::Programmenu), "Program");
+    EXPECT_EQ(said(MenuItem::Startsubmenu), "Spustit kontrol es");
+    EXPECT_EQ(said(MenuItem::exitsubmenu), "Konec");
+    EXPECT_EQ(said(MenuItem::Voicesubmenu), "Hlas kontrol há");
+    EXPECT_EQ(said(MenuItem::braillekeyboarditem), "Braillská klávesnice zaškrtnuto kontrol bé");
+    EXPECT_EQ(said(MenuItem::usesapi5submenu), "Používat hlas SAPI5 nezaškrtnuto kontrol P")
+        << "a letter without a key name is said as itself";
+    EXPECT_EQ(cp1250ToUtf8(voice.caption(MenuItem::Voicesubmenu)), "&Hlas...");
+
+    menu[MenuItem::Startsubmenu].enabled = false;
+    menu[MenuItem::helpmenu].enabled = false;
+    EXPECT_EQ(said(MenuItem::Startsubmenu), "Spustit nedostupné kontrol es");
+    EXPECT_EQ(said(MenuItem::helpmenu), "Nápověda nedostupné");
+
+    languagebase = 2000;
+    EXPECT_EQ(said(MenuItem::Startsubmenu), "Start disabled control es");
+}
+
+// A menu is said as it is reached; an item cuts what is said, so the item of a menu just reached
+// (or of another menu) comes with its menu; leaving the menus names the screen.
+TEST_F(MenuVoiceTest, SaysTheMenuWithItsFirstItemAndEachItemReached)
+{
+    voice.menuReached(MenuItem::Programmenu);
+    voice.itemReached(MenuItem::Startsubmenu);
+    voice.itemReached(MenuItem::exitsubmenu);
+    voice.menuReached(MenuItem::settingsmenu);
+    voice.itemReached(MenuItem::environmentsubmenu);
+    voice.menuReached(MenuItem::settingsmenu);  // Escape closes the menu, its name stays marked in the bar
+    voice.menusLeft();
+    voice.itemReached(MenuItem::aboutsubmenu);  // the mouse, straight to an item
+
+    std::vector<std::string> said;
+    for (const std::string& entry : announcer.said) said.push_back(cp1250ToUtf8(entry));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Program", "Program | Spustit kontrol es", "Konec", "Nastavení",
+                        "Nastavení | Prostředí kontrol E", "Nastavení", "Obrazovka", "Nápověda | O programu"}));
+}
+
+// Alt with a letter opens the first menu of the bar that has it, the next one while a menu with it
+// is open, and leaves to an open menu its own item of that letter.
+TEST_F(MenuVoiceTest, AcceleratorOpensMenusInTheBarsOrder)
+{
+    using Open = std::optional<MenuItem>;
+    const struct {
+        int base;
+        char letter;
+        Open open;
+        Open opened;
+    } cases[] = {
+        {1000, 'P', std::nullopt, MenuItem::Programmenu},  // "&Program" before "Ná&pověda"
+        {1000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},
+        {1000, 'P', MenuItem::helpmenu, MenuItem::Programmenu},
+        {1000, 'P', MenuItem::settingsmenu, std::nullopt},  // its item "Používat hlas SA&PI5"
+        {1000, 'S', std::nullopt, MenuItem::settingsmenu},
+        {1000, 'S', MenuItem::Programmenu, std::nullopt},  // its item "&Spustit"
+        {1000, 'X', std::nullopt, std::nullopt},
+        {2000, 'P', std::nullopt, MenuItem::Programmenu},
+        {2000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},
+        {3000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},  // "&Pomoc"
+    };
+    for (const auto& c : cases) {
+        languagebase = c.base;
+        EXPECT_EQ(voice.menuForAccelerator(c.letter, c.open), c.opened)
+            << c.base << " " << c.letter << " open " << (c.open ? static_cast<int>(*c.open) : -1);
+    }
+}
+
+TEST_F(MenuVoiceTest, FindsTheDisabledCommandOfAShortcut)
+{
+    EXPECT_EQ(voice.disabledShortcut('S'), std::nullopt);
+    menu[MenuItem::Startsubmenu].enabled = false;
+    menu[MenuItem::Voicesubmenu].enabled = false;
+    EXPECT_EQ(voice.disabledShortcut('S'), MenuItem::Startsubmenu);
+    EXPECT_EQ(voice.disabledShortcut('H'), MenuItem::Voicesubmenu);
+    EXPECT_EQ(voice.disabledShortcut('B'), std::nullopt);
+    EXPECT_EQ(voice.disabledShortcut('Q'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tarvika
