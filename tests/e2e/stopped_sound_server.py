@@ -2,7 +2,8 @@
 """A sound server that hangs (stopped by SIGSTOP before the start) keeps nothing away.
 
 The main window comes within a few seconds and answers: a second start in the same folder hands
-over to it and opens no window of its own. Once the server goes on, the program speaks.
+over to it and opens no window of its own, and Exit ends a copy in another folder. Once the server
+goes on, the program speaks.
 Usage: stopped_sound_server.py APP_DIR
 """
 import os
@@ -64,6 +65,10 @@ def main():
         time.sleep(1)
         assert visible(MAIN) == [program.window], f"a second window opened: {visible(MAIN)}"
         assert not program.boxes(), "a box came while the server was stopped"
+
+        # Ended while the server still hangs: the program ends all the same.
+        other = Program(APP, os.path.join(work, "other"), ENGLISH, {"PULSE_SERVER": server.address}).start()
+        other.exit()
 
         server.signal(signal.SIGCONT)
         recorder = Recorder(os.path.join(work, "heard.raw"), server.address)
