@@ -84,6 +84,10 @@ void Application::audioOpened(std::unique_ptr<AudioDevice> device, const std::st
         if (espeak_) espeak_->attach(*audio_);
         soundPort_ = std::make_unique<MixSoundPort>(*audio_);
         runReportingErrors(host_, [this] { core_.waves.attach(*soundPort_); });
+        // A sound server that answered only after the window came up silent: the caption tells the
+        // user that the program now speaks, unless a run or a dialog has the user's ear.
+        if (!afterAudio_ && firstWordsSaid_ && !form1_->frame().running() && !QApplication::activeModalWidget())
+            core_.announcer.announce({form1_->frame().caption()});
     }
     if (afterAudio_) std::exchange(afterAudio_, nullptr)();
 }
@@ -252,6 +256,7 @@ void Application::showMainWindow()
     QTimer::singleShot(0, form1_.get(), [this] {
         readerWatch_.whenKnown([this] {
             afterAudioSettles([this] {
+                firstWordsSaid_ = true;
                 host_.messageBoxes().showHeld();
                 core_.announcer.announce({form1_->frame().caption()});
             });

@@ -94,6 +94,7 @@ private:
 
     std::unique_ptr<AudioStart> audioStart_;
     std::function<void()> afterAudio_;
+    bool firstWordsSaid_ = false;  // the held boxes and the caption have had their turn
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;
     std::unique_ptr<MixSoundPort> soundPort_;

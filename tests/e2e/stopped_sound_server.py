@@ -3,7 +3,7 @@
 
 The main window comes within a few seconds and answers: a second start in the same folder hands
 over to it and opens no window of its own, and Exit ends a copy in another folder. Once the server
-goes on, the program speaks.
+goes on, the window says its caption, and Start is heard.
 Usage: stopped_sound_server.py APP_DIR
 """
 import os
@@ -54,6 +54,7 @@ def main():
     try:
         wm = start_openbox()
         server = SoundServer(work)
+        recorder = Recorder(os.path.join(work, "heard.raw"), server.address)
         server.signal(signal.SIGSTOP)
         begun = time.monotonic()
         program = Program(APP, work, ENGLISH, {"PULSE_SERVER": server.address}).start()
@@ -70,21 +71,22 @@ def main():
         other = Program(APP, os.path.join(work, "other"), ENGLISH, {"PULSE_SERVER": server.address}).start()
         other.exit()
 
+        begin = recorder.now()
         server.signal(signal.SIGCONT)
-        recorder = Recorder(os.path.join(work, "heard.raw"), server.address)
-        time.sleep(2)  # the audio opens
+        assert recorder.spoken_since(begin, 10), "the window did not say that it speaks now"
+        recorder.wait_for_silence()
         begin = recorder.now()
         key(program.window, "ctrl+s")
-        assert recorder.spoken_since(begin, 10), "nothing was heard once the server went on"
+        assert recorder.spoken_since(begin, 10), "Start was not heard"
         program.exit()
         print("ok")
     finally:
         if program is not None:
             program.kill()
-        if recorder is not None:
-            recorder.stop()
         if server is not None:
             server.stop()
+        if recorder is not None:
+            recorder.stop()
         stop(wm)
         shutil.rmtree(work, ignore_errors=True)
 
