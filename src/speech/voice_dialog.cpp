@@ -194,7 +194,7 @@ void VoiceDialog::selectvoice()
 
 void VoiceDialog::savevoicesettings()
 {
-    // Without an engine (no audio output) the list is empty: the stored voice stays.
+    // Without an engine (espeak-ng or its voices not installed) the list is empty: the stored voice stays.
     if (!s_.engine.available()) return;
     VoiceSettings voice;
     voice.person = chosenEntry();

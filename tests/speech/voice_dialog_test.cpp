@@ -300,7 +300,7 @@ TEST_F(VoiceDialogFixture, WithoutAnEngineTheStoredVoiceIsNeitherCheckedNorOverw
 {
     const std::string stored = "[Voice]\nperson=Zuzana\npitch=70\n";
     std::ofstream(folder.file("t.ini")) << stored;
-    binding.setup(nullptr);  // no audio output, so no engine
+    binding.setup(nullptr);  // espeak-ng not installed: no engine
     dialog.FormCreate();
     dialog.loadvoicesettings();
     dialog.prepareEngineVoice();
