@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QtHost host;
 
-    EspeakEngine::prepareLibrary();  // as the program does, before its stream
+    EspeakEngine::prepareOutput();  // as the program does, before its stream
     auto device = PulseOutput::open();
     AudioDevice::Output& output = *device->output();
     RealtimeKit kit;  // as the program does

@@ -249,7 +249,7 @@ int main(int argc, char* argv[])
     bench::PrivatePulse server;  // before anything reads HOME or the runtime folder
     QApplication app(argc, argv);
     QtHost host;
-    EspeakEngine::prepareLibrary();  // as the program does, before its stream
+    EspeakEngine::prepareOutput();  // as the program does, before its stream
 
     {
         auto device = AudioDevice::openLoopback();

@@ -6,8 +6,6 @@
 #include "common/installed_places.h"
 #include "messages/resource_localizer.h"
 #include "program/runtime_machine.h"
-#include "sound/output/audio_output.h"
-#include "audio/rtkit/audio_priority.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,6 +16,14 @@
 #include <unistd.h>
 
 namespace tarvika {
+
+namespace {
+
+// How long the first things said, and Start, wait for an audio output that is still opening; a
+// sound server that does not answer by then leaves the screen alone until it does.
+constexpr int kAudioWaitMs = 3000;
+
+}  // namespace
 
 Application::Application()
     : core_(host_, toneTimer_, choosePlaces(QCoreApplication::applicationFilePath().toStdString(), std::getenv))
@@ -33,6 +39,7 @@ Application::Application()
 
 Application::~Application()
 {
+    audioStart_.reset();
     closeSystemVoice();
     // Windows first: they hold references into the state below.
     aboutbox_.reset();
@@ -51,34 +58,56 @@ void Application::setupSpeechEngine()
 {
     core_.engine.setup(nullptr);
     espeak_.reset();
-    if (!audio_) {
-        try {
-            openAudio();
-        } catch (const std::exception&) {
-            return;
-        }
-    }
+    // The voices are there at once; the engine speaks once the audio has opened.
     espeak_ = std::make_unique<EspeakEngine>(host_, audio_.get());
     core_.engine.setup(espeak_.get());
-}
-
-void Application::openAudio()
-{
-    EspeakEngine::prepareLibrary();
-    audio_ = openAudioOutput();
-    RealtimeKit kit;
-    raiseAudioPriority(*audio_, kit);
+    if (!audio_ && !audioStart_)
+        audioStart_ = std::make_unique<AudioStart>(
+            host_, [this](std::unique_ptr<AudioDevice> device, const std::string& failure) {
+                audioOpened(std::move(device), failure);
+            });
 }
 
 SoundPort* Application::openSoundDevice()
 {
-    if (!audio_) openAudio();
-    soundPort_ = std::make_unique<MixSoundPort>(*audio_);
+    // Until the audio has opened the sound bank stays silent; it is bound then.
     return soundPort_.get();
+}
+
+void Application::audioOpened(std::unique_ptr<AudioDevice> device, const std::string& failure)
+{
+    if (!device) {
+        // Without an audio output the program runs with the screen alone.
+        if (form1_) form1_->frame().notice(form1_->frame().message(52) + " " + failure);
+    } else {
+        audio_ = std::move(device);
+        if (espeak_) espeak_->attach(*audio_);
+        soundPort_ = std::make_unique<MixSoundPort>(*audio_);
+        runReportingErrors(host_, [this] { core_.waves.attach(*soundPort_); });
+        // A sound server that answered only after the window came up silent: the caption tells the
+        // user that the program now speaks, unless a run or a dialog has the user's ear.
+        if (!afterAudio_ && firstWordsSaid_ && !form1_->frame().running() && !QApplication::activeModalWidget())
+            core_.announcer.announce({form1_->frame().caption()});
+    }
+    if (afterAudio_) std::exchange(afterAudio_, nullptr)();
+}
+
+void Application::afterAudioSettles(std::function<void()> then)
+{
+    if (!audioStart_ || audioStart_->settled()) {
+        then();
+        return;
+    }
+    afterAudio_ = std::move(then);
+    QTimer::singleShot(kAudioWaitMs, form1_.get(), [this] {
+        if (afterAudio_) std::exchange(afterAudio_, nullptr)();
+    });
 }
 
 void Application::run()
 {
+    // A Start right after the window came up: what the program says first is heard.
+    if (audioStart_) audioStart_->waitSettled(kAudioWaitMs);
     const std::string& program = form1_->frame().loadedProgram();
     if (program.empty()) {
         runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
@@ -92,7 +121,7 @@ void Application::run()
 
 void Application::opensubmenuClick()
 {
-    if (!form1_->frame().prepareOpen()) return;
+    form1_->frame().prepareOpen();
     basic::ProgramList list(core_.speech, core_.app.languagebase);
     OpenProgramDialog dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), form1_.get());
     const std::string path = dialog.choose(core_.places.programsFolder);
@@ -140,11 +169,6 @@ void Application::closeSystemVoice()
     systemVoice_.reset();
 }
 
-void Application::stopProgram()
-{
-    endProcess();
-}
-
 void Application::enableVoiceCommand(bool enabled)
 {
     form1_->frame().menu()[MenuItem::Voicesubmenu].enabled = enabled;
@@ -170,6 +194,8 @@ void Application::saveAndEnd()
 
 void Application::releaseSound()
 {
+    // An audio output still opening is not taken any more.
+    audioStart_.reset();
     // Everything that plays on the device goes before the device.
     core_.waves.clear();
     soundPort_.reset();
@@ -229,8 +255,11 @@ void Application::showMainWindow()
     // reader; then, without one, the caption is said so that the user knows the program is ready.
     QTimer::singleShot(0, form1_.get(), [this] {
         readerWatch_.whenKnown([this] {
-            host_.messageBoxes().showHeld();
-            core_.announcer.announce({form1_->frame().caption()});
+            afterAudioSettles([this] {
+                firstWordsSaid_ = true;
+                host_.messageBoxes().showHeld();
+                core_.announcer.announce({form1_->frame().caption()});
+            });
         });
     });
 }
@@ -245,7 +274,7 @@ bool Application::createWindows()
     // first needs it.
     form2_->addAction(form1_->action(MenuItem::braillekeyboarditem));
     form3_ = std::make_unique<TForm3>(core_.app, core_.settings, core_.reader, core_.announcer, form1_.get());
-    core_.voiceDialog.attach(this, this);
+    core_.voiceDialog.attach(this);
     form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());
     form5_ = std::make_unique<TForm5>(core_.soundsDialog, form1_.get());
     form6_ = std::make_unique<TForm6>(core_.review, form1_.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_windows.h"
+#include "app/audio_start.h"
 #include "app/core.h"
 #include "app/frame_ports.h"
 #include "app/message_box_voice.h"
@@ -33,7 +34,6 @@ class Application final : public EngineSetup,
                           public AppWindows,
                           public ProgramEnd,
                           public SystemVoiceConnector,
-                          public ProgramStop,
                           public VoiceCommandItem {
 public:
     Application();
@@ -65,7 +65,6 @@ public:
     // The program named on the command line, loaded before the window shows.
     void loadProgram(const std::string& path);
     SystemVoice& connectSystemVoice() override;
-    void stopProgram() override;
     void enableVoiceCommand(bool enabled) override;
     void openvirtualscreen() override;
     void releaseSound() override;
@@ -73,9 +72,12 @@ public:
     void endProcess() override;
 
 private:
-    // The audio output, its feeding thread raised above ordinary work where the desktop allows.
-    // Throws with the reason when there is none.
-    void openAudio();
+    // What the opening of the audio came to: the engine and the sound bank play from now on, or
+    // one box says why there is no audio.
+    void audioOpened(std::unique_ptr<AudioDevice> device, const std::string& failure);
+    // Runs `then` once the audio has opened or failed, a few seconds at the latest, so that the
+    // first things said are heard.
+    void afterAudioSettles(std::function<void()> then);
     // A later copy was started: bring the window forward, load the program it named, say so.
     void startedAgain(const QString& program);
     // Cancels what the speech service still has of this program and closes the connection.
@@ -90,6 +92,9 @@ private:
     MessageBoxVoice messageBoxVoice_{core_.announcer};
     ScreenReaderWatch readerWatch_{core_.reader};
 
+    std::unique_ptr<AudioStart> audioStart_;
+    std::function<void()> afterAudio_;
+    bool firstWordsSaid_ = false;  // the held boxes and the caption have had their turn
     std::unique_ptr<AudioDevice> audio_;
     std::unique_ptr<EspeakEngine> espeak_;
     std::unique_ptr<MixSoundPort> soundPort_;

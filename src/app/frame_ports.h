@@ -10,8 +10,10 @@ class EngineSetup {
 public:
     virtual ~EngineSetup() = default;
     // Prepares the speech engine and its voice list; a failure leaves the program without one.
+    // The engine counts as available when it and its voices are installed, audio or not.
     virtual void setupSpeechEngine() = 0;
-    // Opens the audio output for the sound bank. Throws "<output> cannot be initialized".
+    // The audio output for the sound bank; null while it is still opening (the bank is bound to it
+    // once it opens). Throws "<output> cannot be initialized" when there is none.
     virtual SoundPort* openSoundDevice() = 0;
 };
 

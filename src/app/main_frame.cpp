@@ -68,6 +68,10 @@ void MainFrame::windowShown()
             notices_.push_back(message(50) + " " + error.what());
         }
     }
+    if (greetingHeld_) {
+        greetingHeld_ = false;
+        sayStartedAgain();
+    }
     std::vector<std::string> shown;
     shown.swap(notices_);
     for (const std::string& text : shown) core_.host.showError(text);
@@ -174,9 +178,9 @@ void MainFrame::loadProgram(const std::string& path)
     caption_ = windowCaption(executablePath_, programCaption(path, message(1)));
 }
 
-bool MainFrame::prepareOpen()
+void MainFrame::prepareOpen()
 {
-    return menu_[MenuItem::usesapi5submenu].checked || core_.voiceDialog.prepareEngineVoice(false);
+    if (!menu_[MenuItem::usesapi5submenu].checked) core_.voiceDialog.prepareEngineVoice(false);
 }
 
 void MainFrame::StartsubmenuClick()
@@ -185,8 +189,7 @@ void MainFrame::StartsubmenuClick()
     // allowed or the system voice is in use.
     voiceItemBeforeRun_ = menu_[MenuItem::Voicesubmenu].enabled;
     setRunItemsEnabled(false);
-    // False has stopped the program: the stored voice is not installed.
-    if (!menu_[MenuItem::usesapi5submenu].checked && !core_.voiceDialog.prepareEngineVoice()) return;
+    if (!menu_[MenuItem::usesapi5submenu].checked) core_.voiceDialog.prepareEngineVoice();
     openDatafile();
     core_.app.programstarted = true;
     // The built-in game speaks Slovak; the user's own programs are taken to be in the language the
@@ -247,8 +250,14 @@ void MainFrame::systemVoiceLost(const std::string& detail)
 
 void MainFrame::sayStartedAgain()
 {
+    // The window's coming up connects the stored system voice and waits for it meanwhile: once it
+    // is connected (or has failed, and the engine speaks), the window says it.
+    if (core_.speechState.usesapi5 && !core_.speech.systemVoiceConnected()) {
+        greetingHeld_ = true;
+        return;
+    }
     // Before the first Start the engine has no voice yet: the stored one (or the default) speaks.
-    if (!core_.speechState.usesapi5 && !core_.voiceDialog.prepareEngineVoice(false)) return;
+    if (!core_.speechState.usesapi5) core_.voiceDialog.prepareEngineVoice(false);
     core_.speech.speakasync(message(53));
 }
 

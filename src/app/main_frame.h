@@ -55,7 +55,8 @@ public:
     // The connected system voice is gone: the engine speaks from now on, a run in progress at
     // once, and a box says why.
     void systemVoiceLost(const std::string& detail) override;
-    // Another start of the program ended in favour of this window: say so.
+    // Another start of the program ended in favour of this window: say so, in the voice that
+    // speaks; a stored system voice still being connected says it once it is ready.
     void sayStartedAgain();
     // The image is saved (a failure is shown, the window still closes).
     CloseStep FormClose();
@@ -76,9 +77,8 @@ public:
     void loadProgram(const std::string& path);
     const std::string& loadedProgram() const { return program_path_; }
     // Program > Open speaks the names, often before any Start has readied the engine's voice: the
-    // stored voice (or the list's default, not stored) is made ready. False when the stored voice
-    // is not installed: its message has been shown and the program stopped.
-    bool prepareOpen();
+    // stored voice (or the list's default, not stored) is made ready.
+    void prepareOpen();
 
     // True from step 1 of Start until its last step.
     bool running() const { return !menu_[MenuItem::Startsubmenu].enabled; }
@@ -104,6 +104,7 @@ private:
     MenuVoice menuVoice_;
     bool voiceItemBeforeRun_ = false;
     bool windowShown_ = false;
+    bool greetingHeld_ = false;  // a later start was told while the system voice was connecting
     std::vector<std::string> notices_;
     std::string caption_;
     std::string executablePath_;

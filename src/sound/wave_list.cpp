@@ -29,6 +29,12 @@ WaveListItem::WaveListItem(WaveItem item, std::unique_ptr<PreparedWave> prepared
 {
 }
 
+void WaveListItem::attach(std::unique_ptr<PreparedWave> prepared)
+{
+    copies_.clear();
+    prepared_ = std::move(prepared);
+}
+
 void WaveListItem::setLooped(bool looped)
 {
     if (looped != item_.looped) stop();
@@ -121,6 +127,16 @@ void WaveList::load(std::vector<WaveItem> items, SoundPort* port)
     items_ = std::move(loaded);
     port_ = port;
     prepared_ = port != nullptr;
+}
+
+void WaveList::attach(SoundPort& port)
+{
+    if (prepared_) return;
+    std::vector<std::unique_ptr<PreparedWave>> prepared;
+    for (const auto& item : items_) prepared.push_back(port.prepare(item->item().wave));
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->attach(std::move(prepared[i]));
+    port_ = &port;
+    prepared_ = true;
 }
 
 WaveListItem& WaveList::find(const std::string& name)

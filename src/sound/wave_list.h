@@ -17,6 +17,9 @@ public:
     WaveListItem(WaveItem item, std::unique_ptr<PreparedWave> prepared);
 
     const std::string& name() const { return item_.name; }
+    const WaveItem& item() const { return item_; }
+    // The audio output opened after the item was loaded: it plays from now on.
+    void attach(std::unique_ptr<PreparedWave> prepared);
     bool looped() const { return item_.looped; }
     // Changing the looped flag stops every copy.
     void setLooped(bool looped);
@@ -41,8 +44,12 @@ private:
 // The sound bank: items found by name regardless of case.
 class WaveList {
 public:
-    // Replaces the items with the given ones, each prepared on `port` (null: never prepared, silent).
+    // Replaces the items with the given ones, each prepared on `port` (null: silent until attach).
     void load(std::vector<WaveItem> items, SoundPort* port);
+    // The audio output has opened since the items were loaded without one: every item is prepared
+    // on `port` in place (so an item in use stays valid) and plays from now on. Throws, leaving the
+    // items silent, when a wave cannot be played.
+    void attach(SoundPort& port);
     // Throws std::runtime_error("Wave '<name>' not found").
     WaveListItem& find(const std::string& name);
     // False when the audio output was never opened: plays then do nothing.

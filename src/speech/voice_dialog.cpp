@@ -26,10 +26,9 @@ VoiceDialog::VoiceDialog(VoiceDialogServices services) : s_(services)
     for (TrackBar& t : tracks_) t.setEnabled(false);
 }
 
-void VoiceDialog::attach(SystemVoiceConnector* connector, ProgramStop* stop)
+void VoiceDialog::attach(SystemVoiceConnector* connector)
 {
     connector_ = connector;
-    stop_ = stop;
 }
 
 std::string VoiceDialog::message(int number) const
@@ -144,15 +143,15 @@ void VoiceDialog::fillvoicelist()
 {
     if (!s_.engine.available()) return;
     voicelist_ = s_.engine.modeNames();
-    itemIndex_ = -1;
-    if (voicelist_.empty()) return;
-    itemIndex_ = 0;
+    itemIndex_ = defaultEntry();
+    if (itemIndex_ >= 0) voicelistClick();
+}
+
+int VoiceDialog::defaultEntry() const
+{
     for (std::size_t i = 0; i < voicelist_.size(); ++i)
-        if (voicelist_[i] == kJakub) {
-            itemIndex_ = static_cast<int>(i);
-            break;
-        }
-    voicelistClick();
+        if (voicelist_[i] == kJakub) return static_cast<int>(i);
+    return voicelist_.empty() ? -1 : 0;
 }
 
 void VoiceDialog::voicelistClick()
@@ -196,7 +195,7 @@ void VoiceDialog::selectvoice()
 
 void VoiceDialog::savevoicesettings()
 {
-    // Without an engine (no audio output) the list is empty: the stored voice stays.
+    // Without an engine (espeak-ng or its voices not installed) the list is empty: the stored voice stays.
     if (!s_.engine.available()) return;
     VoiceSettings voice;
     voice.person = chosenEntry();
@@ -220,24 +219,29 @@ void VoiceDialog::restoreTracks(const VoiceSettings& stored)
     changed(VoiceTrack::Volume, bar(VoiceTrack::Volume).setPosition(stored.volume));
 }
 
-bool VoiceDialog::loadvoicesettings()
+void VoiceDialog::loadvoicesettings()
 {
-    // Without an engine (no audio output) no voice can be told installed or not: the stored one
-    // stays for a later start.
-    if (!s_.state.voiceallowed || !s_.engine.available()) return true;
+    // Without an engine no voice can be told installed or not: the stored one stays for a later
+    // start.
+    if (!s_.state.voiceallowed || !s_.engine.available()) return;
     const VoiceSettings stored = s_.settings.readVoiceSettings();
-    if (stored.person.empty()) return true;
+    if (stored.person.empty()) return;
     const int found = storedEntry(stored.person);
     if (found < 0) {
-        s_.host.showMessage(message(43) + " " + stored.person);
-        if (stop_) stop_->stopProgram();
-        return false;
+        // The program goes on in the default voice with its own values, and says why once.
+        if (!missingVoiceTold_) {
+            missingVoiceTold_ = true;
+            s_.host.showMessage(message(43) + " " + stored.person);
+        }
+        itemIndex_ = defaultEntry();
+        voicelistClick();
+        selectvoice();
+        return;
     }
     itemIndex_ = found;
     voicelistClick();
     selectvoice();
     restoreTracks(stored);
-    return true;
 }
 
 void VoiceDialog::prepareSpeakingVoice()
@@ -255,15 +259,16 @@ void VoiceDialog::prepareSpeakingVoice()
     s_.state.engineready = ready;
 }
 
-bool VoiceDialog::prepareEngineVoice(bool storeDefault)
+void VoiceDialog::prepareEngineVoice(bool storeDefault)
 {
-    if (!s_.state.voiceallowed || !s_.engine.available()) return true;
-    if (!loadvoicesettings()) return false;
-    if (s_.state.engineready) return true;
+    if (!s_.state.voiceallowed || !s_.engine.available()) return;
+    // A stored voice, found or not, leaves a voice selected: nothing is stored then.
+    loadvoicesettings();
+    if (s_.state.engineready) return;
     selectvoice();
-    if (!storeDefault) return true;
+    if (!storeDefault) return;
     savevoicesettings();
-    return loadvoicesettings();
+    loadvoicesettings();
 }
 
 void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& mainCaption)
@@ -274,10 +279,10 @@ void VoiceDialog::VoicesubmenuClick(ModalWindow& window, const std::string& main
     }
     // The stored voice and values come first, as at Start. Without a stored voice the dialog
     // opens on the list's default, which only OK stores: Cancel leaves the settings file alone.
-    if (!prepareEngineVoice(false)) return;
+    prepareEngineVoice(false);
     if (window.showModal()) {
         savevoicesettings();
-        if (!loadvoicesettings()) return;
+        loadvoicesettings();
         s_.speech.speaktext(message(19));
     } else if (speaksControls()) {
         // A screen reader says the main window's caption itself as the window gets the focus back.

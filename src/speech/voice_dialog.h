@@ -15,13 +15,6 @@
 
 namespace tarvika {
 
-// Ends the process at once, without saving anything.
-class ProgramStop {
-public:
-    virtual ~ProgramStop() = default;
-    virtual void stopProgram() = 0;
-};
-
 enum class VoiceTrack { Pitch, Speed, Volume };
 
 // What the voice dialog works with.
@@ -43,9 +36,8 @@ class VoiceDialog {
 public:
     explicit VoiceDialog(VoiceDialogServices services);
 
-    // The system voice and the process's end; until attached there is no system voice to connect
-    // and a stored voice that is not installed only stops the command.
-    void attach(SystemVoiceConnector* connector, ProgramStop* stop);
+    // The system voice; until attached there is none to connect.
+    void attach(SystemVoiceConnector* connector);
 
     // The dialog's creation: sets the captions, reads voiceallowed and lists the voices.
     void FormCreate();
@@ -71,13 +63,14 @@ public:
     // Makes the fetched voice the speaking one and shows its attribute ranges.
     void selectvoice();
     void savevoicesettings();
-    // Restores the stored voice and values. False when the stored voice is not installed: the
-    // message has been shown and the program stopped.
-    bool loadvoicesettings();
+    // Restores the stored voice and values. A stored voice that is not installed (removed by an
+    // update, a damaged line) is told once a run of the program, and the list's default voice
+    // speaks instead; the file keeps its line until the user chooses a voice.
+    void loadvoicesettings();
     // The engine's voice ready to speak (Start, the system voice lost, the Voice command): the
-    // stored one; without one the list's default, which Start stores (`storeDefault`). False as
-    // loadvoicesettings. Nothing happens without an engine or while voice output is not allowed.
-    bool prepareEngineVoice(bool storeDefault = true);
+    // stored one; without one the list's default, which Start stores (`storeDefault`). Nothing
+    // happens without an engine or while voice output is not allowed.
+    void prepareEngineVoice(bool storeDefault = true);
     // Lets the engine speak before any command has set it up: makes the stored voice with its
     // values (or, when none is stored or it is not installed, the list's chosen voice) the speaking
     // one, without counting as the set-up that Start and the Voice command do and store. Nothing
@@ -122,6 +115,8 @@ private:
     void showRange(VoiceTrack track, std::int32_t lowest, std::int32_t highest, std::int32_t current);
     void resetIfActive();
     int storedEntry(const std::string& person) const;
+    // "Jakub" when the list has it, otherwise the first entry; -1 for an empty list.
+    int defaultEntry() const;
     // The stored positions, each through its change handler.
     void restoreTracks(const VoiceSettings& stored);
     // Without a screen reader the dialog speaks its controls itself.
@@ -129,7 +124,7 @@ private:
 
     VoiceDialogServices s_;
     SystemVoiceConnector* connector_ = nullptr;
-    ProgramStop* stop_ = nullptr;
+    bool missingVoiceTold_ = false;
 
     struct Captions {
         std::string dialog, voice, choose, close;

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 using TonePort = test::ToneLogPort;
 
-struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, ProgramStop {
+struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     SpeechCommands()
     {
         previous = fs::current_path();
@@ -34,7 +34,6 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, 
             .write(reinterpret_cast<const char*>(bank.data()), static_cast<std::streamsize>(bank.size()));
         std::ofstream("czech.ebt") << "[prefixes]\n#cap=6\n[characters]\na=1\n";
         std::ofstream("english.eky") << "97=a\n";
-        core.voiceDialog.attach(nullptr, this);
     }
     ~SpeechCommands() override { fs::current_path(previous); }
 
@@ -45,7 +44,6 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, 
     {
         if (program) program();
     }
-    void stopProgram() override { ++stops; }
 
     // The main window's creation, the voice dialog's, and the window coming up.
     void createWindows(const std::string& ini)
@@ -67,7 +65,6 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram, 
     Core core{host, toneTimer, {.settingsFile = temp.file("tarvika.ini")}};
     MainFrame frame{core, *this, *this, *this};
     std::function<void()> program;
-    int stops = 0;
 };
 
 TEST_F(SpeechCommands, UseSapi5SwitchesTheVoiceStoresItAndPlaysARisingOrFallingPair)
@@ -120,22 +117,13 @@ TEST_F(SpeechCommands, OpenBeforeAnyStartReadiesTheStoredOrDefaultVoiceWithoutSt
         SCOPED_TRACE(c.ini);
         createWindows(c.ini);
         engine.selectedVoice = -1;
-        ASSERT_TRUE(frame.prepareOpen());
+        frame.prepareOpen();
         core.speech.speakasync("ahoj.bas");
         EXPECT_EQ(engine.selectedVoice, c.voice);
         ASSERT_FALSE(engine.texts.empty());
         EXPECT_EQ(engine.texts.back(), "ahoj.bas");
         EXPECT_EQ(core.settings.readVoiceSettings().person, c.voice == 0 ? "" : "Czech");
     }
-}
-
-TEST_F(SpeechCommands, StartStopsWhenTheStoredVoiceIsNotInstalled)
-{
-    createWindows("[Voice]\nperson=Jakub\n");
-    program = [&] { ADD_FAILURE() << "the program must not run"; };
-    frame.StartsubmenuClick();
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the voice specified in the ini file: Jakub"});
 }
 
 // Counts the tries; connects the fake system voice, or fails as an unreachable service does.
@@ -156,7 +144,7 @@ TEST_F(SpeechCommands, WithoutAStoredSystemVoiceTheServiceIsNotAskedUntilCtrlP)
 {
     Connector connector(systemVoice);
     connector.reachable = false;
-    core.voiceDialog.attach(&connector, this);
+    core.voiceDialog.attach(&connector);
     createWindows("");
     EXPECT_EQ(connector.tries, 0);
     EXPECT_TRUE(host.errors().empty());
@@ -169,7 +157,7 @@ TEST_F(SpeechCommands, StoredSystemVoiceWithoutTheServiceReportsOnceAndStartSpea
 {
     Connector connector(systemVoice);
     connector.reachable = false;
-    core.voiceDialog.attach(&connector, this);
+    core.voiceDialog.attach(&connector);
 
     createWindows("[Voice]\nSAPI5=1\n");
     EXPECT_EQ(host.errors(), std::vector<std::string>{"The system speech service (speech-dispatcher) cannot be "
@@ -193,7 +181,7 @@ TEST_F(SpeechCommands, StoredSystemVoiceWithoutTheServiceReportsOnceAndStartSpea
 TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRest)
 {
     Connector connector(systemVoice);
-    core.voiceDialog.attach(&connector, this);
+    core.voiceDialog.attach(&connector);
     createWindows("[Voice]\nSAPI5=1\n");
     ASSERT_TRUE(core.speech.systemVoiceConnected());
     ASSERT_TRUE(host.errors().empty());
@@ -221,7 +209,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
 TEST_F(SpeechCommands, TheSystemVoiceReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
 {
     Connector connector(systemVoice);
-    core.voiceDialog.attach(&connector, this);
+    core.voiceDialog.attach(&connector);
     createWindows("[Voice]\nSAPI5=1\n");
     program = [&] { core.runtime.printtext("ahoj", 0); };
     frame.StartsubmenuClick();
@@ -232,6 +220,87 @@ TEST_F(SpeechCommands, TheSystemVoiceReadsTheGameInSlovakAndTheCaptionsInTheirLa
     frame.loadProgram("hello.bas");
     frame.StartsubmenuClick();
     EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en", "en", "en"}));
+}
+
+// A stored voice that is no longer installed, met where the engine's voice is readied: at Start,
+// by the greeting after a second start, and when the system voice is lost during a run. Each says
+// it once and goes on in the default voice; the settings file keeps its line.
+struct GoneVoice : SpeechCommands {
+    void meet(const std::string& ini, const std::function<void()>& how, const std::vector<std::string>& said)
+    {
+        Connector connector(systemVoice);
+        core.voiceDialog.attach(&connector);
+        program = [&] {
+            core.runtime.printtext("ahoj", 0);
+            core.runtime.printtext("vsetko", 0);
+        };
+        createWindows("[Voice]\nperson=Jakub\n" + ini);
+        how();
+        how();
+        EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the voice specified in the ini file: Jakub"})
+            << "said once";
+        EXPECT_EQ(engine.selectedVoice, 0) << "the default voice";
+        EXPECT_EQ(engine.texts, said);
+        EXPECT_EQ(core.settings.readVoiceSettings().person, "Jakub") << "nothing is stored";
+    }
+};
+
+TEST_F(GoneVoice, AtStart)
+{
+    meet("", [&] { frame.StartsubmenuClick(); }, {"ahoj", "vsetko", "ready", "ahoj", "vsetko", "ready"});
+}
+
+TEST_F(GoneVoice, InTheGreetingAfterASecondStart)
+{
+    const std::string again = "The program was started again; this window goes on.";
+    meet("", [&] { frame.sayStartedAgain(); }, {again, again});
+}
+
+TEST_F(GoneVoice, WhenTheSystemVoiceIsLostDuringARun)
+{
+    meet("SAPI5=1\n",
+         [&] {
+             if (core.speechState.usesapi5) host.schedule(host.now() + 5, [&] { systemVoice.lose("gone"); });
+             frame.StartsubmenuClick();
+         },
+         {"vsetko", "ready", "ahoj", "vsetko", "ready"});
+    EXPECT_EQ(systemVoice.texts, std::vector<std::string>{"ahoj"});
+}
+
+// A second start while the stored system voice is still being connected: once connected it says
+// so in the interface language, or the engine does when the service cannot be reached; no box
+// but the unreachable service's own.
+struct GreetingWhileConnecting : SpeechCommands, SystemVoiceConnector {
+    SystemVoice& connectSystemVoice() override
+    {
+        frame.sayStartedAgain();  // arrives while the connection is being made
+        if (!reachable) throw std::runtime_error("no socket");
+        return systemVoice;
+    }
+    void start()
+    {
+        core.voiceDialog.attach(this);
+        createWindows("[Voice]\nSAPI5=1\n");
+    }
+    const std::string again = "The program was started again; this window goes on.";
+    bool reachable = true;
+};
+
+TEST_F(GreetingWhileConnecting, TheSystemVoiceSaysItOnceConnected)
+{
+    start();
+    EXPECT_EQ(systemVoice.texts, std::vector<std::string>{again});
+    EXPECT_EQ(systemVoice.languages, std::vector<std::string>{"en"});
+    EXPECT_TRUE(engine.texts.empty());
+    EXPECT_TRUE(host.errors().empty());
+}
+
+TEST_F(GreetingWhileConnecting, TheEngineSaysItWhenTheServiceCannotBeReached)
+{
+    reachable = false;
+    start();
+    EXPECT_EQ(engine.texts, std::vector<std::string>{again});
+    EXPECT_EQ(host.errors().size(), 1u);
 }
 
 }  // namespace

@@ -112,10 +112,12 @@ def stop(process):
 class Recorder:
     """Records the null sink's monitor into a file; the file's length tells the time."""
 
-    def __init__(self, path):
+    def __init__(self, path, server=None):
+        """`server`: the address of a sound server other than the session's."""
         self.path = path
+        env = dict(os.environ, PULSE_SERVER=server) if server else None
         self.process = subprocess.Popen(["parec", "-d", "ci_null.monitor", "--format=s16le", f"--rate={RATE}",
-                                         "--channels=1", "--latency-msec=20", path])
+                                         "--channels=1", "--latency-msec=20", path], env=env)
         wait_until(lambda: os.path.exists(path), "parec never started")
 
     def now(self):

@@ -11,11 +11,15 @@
 4. Closing the window in the middle of the system voice's text ends the program and the service
    stops speaking with it.
 5. A service that hangs (stopped by its pid) does not keep Exit from ending the program.
+6. A second start while the stored system voice is still connecting (the service stopped by its
+   pid) shows no box; once the service answers, the system voice says that the program was
+   started again, and the speech is heard.
 Usage: system_voice.py APP_DIR
 """
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 
@@ -142,6 +146,32 @@ def hung_service_does_not_hold_up_exit(work):
         service.stop()
 
 
+def second_start_while_the_system_voice_connects(work, recorder):
+    service = SpeechService(work)
+    log = os.path.join(work, "said.log")
+    env = {"SPEECHD_ADDRESS": service.address(), "SPEECHD_CMD": "/bin/false", "TARVIKA_SPEECH_LOG": log}
+    service.signal(signal.SIGSTOP)
+    program = Program(APP, work, CHOSEN, env).start()
+    try:
+        second = subprocess.Popen(["./tarvika"], cwd=program.folder, env=program.env, stderr=subprocess.DEVNULL)
+        assert second.wait(timeout=20) == 0, "the second copy did not end"
+        time.sleep(1)
+        assert not program.boxes(), "a box came for the second start"
+        begin = recorder.now()
+        service.signal(signal.SIGCONT)
+
+        def said():
+            with open(log, encoding="utf-8") as f:
+                return "say The program was started again; this window goes on." in f.read()
+        wait_until(lambda: os.path.exists(log) and said(), "the second start was not said", 15)
+        assert recorder.spoken_since(begin, 10), "the system voice was not heard"
+        assert not program.boxes(), "a box came for the second start"
+        program.exit()
+    finally:
+        program.kill()
+        service.stop()
+
+
 def main():
     work = workspace("tarvika-system-voice-")
     recorder = wm = None
@@ -153,6 +183,7 @@ def main():
         system_voice_killed_mid_text(work, recorder, engine)
         close_request_silences_the_service(work, recorder)
         hung_service_does_not_hold_up_exit(work)
+        second_start_while_the_system_voice_connects(work, recorder)
         print("ok")
     finally:
         if recorder is not None:

@@ -216,6 +216,32 @@ TEST(WaveList, WithoutAudioOutputTheToneWaitRemainsAndClicksReturn)
     EXPECT_EQ(host.now(), 40);
 }
 
+// The audio output opens late (a sound server that answered only now), in the middle of a tone:
+// that tone ends on its time without being heard, and every sound after it plays, with the
+// volume set before.
+TEST(WaveList, AnOutputThatOpensLateBindsTheLoadedItemsInPlace)
+{
+    SimHost host;
+    Log log;
+    RecordingPort port(log, host);
+    WaveList waves;
+    waves.load(bank(), nullptr);
+    WaveListItem& beep = waves.find("beep");
+    beep.setVolume(-300);
+    test::SimToneTimer timer(host);
+    SoundState state;
+    DeviceSounds sounds(state, waves, timer, host);
+    host.schedule(10, [&] { waves.attach(port); });
+    sounds.basicsound({440}, 40, 1);
+    EXPECT_EQ(host.now(), 40);
+    EXPECT_TRUE(log.events.empty());
+    ASSERT_TRUE(waves.prepared());
+    beep.play(false, host);
+    sounds.basicsound({440}, 40, 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"play beep#1 f=0 v=-300", "play snd11#1 looped f=28160 v=0",
+                                                    "stop snd11#1"}));
+}
+
 // A voice whose output has stopped: it never finishes.
 class StuckVoice final : public SoundVoice {
 public:

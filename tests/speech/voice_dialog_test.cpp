@@ -72,18 +72,11 @@ public:
     int shows = 0;
 };
 
-class Stop final : public ProgramStop {
-public:
-    void stopProgram() override { ++stops; }
-    int stops = 0;
-};
-
 struct VoiceDialogFixture : ::testing::Test {
     VoiceDialogFixture()
     {
         state.voiceallowed = true;
         binding.setup(&engine);
-        dialog.attach(nullptr, &stop);
     }
 
     std::string ini() const
@@ -102,7 +95,6 @@ struct VoiceDialogFixture : ::testing::Test {
     int languagebase = 2000;
     ScreenReader reader;
     VoiceDialog dialog{{state, binding, speech, settings, languagebase, host, reader}};
-    Stop stop;
 };
 
 TEST_F(VoiceDialogFixture, FillChoosesJakubOnlyWhenSpelledExactly)
@@ -174,24 +166,51 @@ TEST_F(VoiceDialogFixture, StoredVoiceIsFoundRegardlessOfCaseAndOutOfRangeValues
 {
     std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=EVA\npitch=-4\nspeed=200\nvolume=300\n";
     dialog.FormCreate();
-    ASSERT_TRUE(dialog.loadvoicesettings());
+    dialog.loadvoicesettings();
     EXPECT_EQ(dialog.itemIndex(), 2);
     EXPECT_EQ(engine.log.front(), "select 2");
     EXPECT_EQ(dialog.track(VoiceTrack::Pitch).position(), 0);
     EXPECT_EQ(dialog.track(VoiceTrack::Speed).position(), 200);
     EXPECT_EQ(dialog.track(VoiceTrack::Volume).position(), 255);
     EXPECT_EQ(engine.tags.back(), "\\Vol=65280\\");
-    EXPECT_EQ(stop.stops, 0);
 }
 
-TEST_F(VoiceDialogFixture, StoredVoiceThatIsNotInstalledStopsTheProgram)
+// A voice removed by an update, or a damaged line: said once, then the default voice speaks with
+// its own values, at every later preparation too; the file keeps its line until the user chooses.
+TEST_F(VoiceDialogFixture, StoredVoiceThatIsNotInstalledIsToldOnceAndTheDefaultVoiceSpeaks)
 {
-    std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=Zuzana\n";
-    dialog.FormCreate();
-    EXPECT_FALSE(dialog.loadvoicesettings());
-    EXPECT_EQ(host.messages(), std::vector<std::string>{"Can't find the voice specified in the ini file: Zuzana"});
-    EXPECT_EQ(stop.stops, 1);
-    EXPECT_TRUE(engine.log.empty()) << "nothing is selected";
+    for (const char* person : {"Zuzana", "Jak\x01\xffub"}) {
+        const std::string stored = std::string("[Voice]\r\nperson=") + person + "\r\nspeed=200\r\n";
+        std::ofstream(folder.file("t.ini"), std::ios::binary) << stored;
+        SpeechState newState;
+        newState.voiceallowed = true;
+        RangedEngine newEngine;
+        EngineBinding newBinding{newState};
+        Speech newSpeech{newState, host, newBinding};
+        VoiceDialog newDialog{{newState, newBinding, newSpeech, settings, languagebase, host, reader}};
+        newBinding.setup(&newEngine);
+        newDialog.FormCreate();
+        const std::size_t told = host.messages().size();
+
+        newDialog.prepareEngineVoice();
+        ASSERT_EQ(host.messages().size(), told + 1) << person;
+        EXPECT_EQ(host.messages().back(), std::string("Can't find the voice specified in the ini file: ") + person);
+        EXPECT_EQ(newEngine.log, (std::vector<std::string>{"select 1", "register"})) << "Jakub, the default";
+        EXPECT_TRUE(newState.engineready);
+        EXPECT_EQ(newDialog.track(VoiceTrack::Speed).position(), 120) << "the voice's own speed";
+
+        newDialog.pickVoice(2);  // chosen in the dialog and cancelled
+        newDialog.prepareEngineVoice();
+        newDialog.prepareEngineVoice(false);
+        EXPECT_EQ(host.messages().size(), told + 1) << "said once";
+        EXPECT_EQ(newDialog.chosenEntry(), "Jakub");
+        EXPECT_EQ(ini(), stored) << "nothing is stored";
+
+        Window window;
+        window.whileShown = [&] { newDialog.pickVoice(2); };
+        newDialog.VoicesubmenuClick(window, "main");
+        EXPECT_EQ(settings.readVoiceSettings().person, "Eva") << "the user's choice is stored";
+    }
 }
 
 TEST_F(VoiceDialogFixture, ActivationSpeaksOnceAndTheListSpeaksOnlyAfterIt)
@@ -275,21 +294,19 @@ TEST_F(VoiceDialogFixture, VoiceCommandBeforeStartOpensOnTheStoredVoiceAndCancel
     };
     dialog.VoicesubmenuClick(window, "main");
     EXPECT_EQ(ini(), stored);
-    EXPECT_EQ(stop.stops, 0);
 }
 
 TEST_F(VoiceDialogFixture, WithoutAnEngineTheStoredVoiceIsNeitherCheckedNorOverwritten)
 {
     const std::string stored = "[Voice]\nperson=Zuzana\npitch=70\n";
     std::ofstream(folder.file("t.ini")) << stored;
-    binding.setup(nullptr);  // no audio output, so no engine
+    binding.setup(nullptr);  // espeak-ng not installed: no engine
     dialog.FormCreate();
-    EXPECT_TRUE(dialog.loadvoicesettings());
-    EXPECT_TRUE(dialog.prepareEngineVoice());
+    dialog.loadvoicesettings();
+    dialog.prepareEngineVoice();
     Window window;
     dialog.VoicesubmenuClick(window, "main");
     EXPECT_EQ(window.shows, 1);
-    EXPECT_EQ(stop.stops, 0);
     EXPECT_TRUE(host.messages().empty());
     EXPECT_EQ(ini(), stored);
 }
@@ -306,7 +323,7 @@ TEST_F(VoiceDialogFixture, CancelKeepsTheChangedSpeedUntilTheSettingsAreLoadedAg
     EXPECT_EQ(engine.spoken.back(), "basic - Tarvika");
     EXPECT_EQ(settings.readVoiceSettings().speed, 120);
 
-    ASSERT_TRUE(dialog.loadvoicesettings());
+    dialog.loadvoicesettings();
     EXPECT_EQ(engine.tags.back(), "\\Spd=120\\");
 }
 
@@ -357,7 +374,6 @@ TEST_F(VoiceDialogFixture, PreparingTheSpeakingVoiceUsesTheStoredOneAndStoresNot
         Speech newSpeech{newState, host, newBinding};
         VoiceDialog newDialog{{newState, newBinding, newSpeech, settings, languagebase, host, reader}};
         newBinding.setup(&newEngine);
-        newDialog.attach(nullptr, &stop);
         newDialog.FormCreate();
         newDialog.prepareSpeakingVoice();
         EXPECT_EQ(newEngine.log, (std::vector<std::string>{c.selected, "register"})) << c.ini;
@@ -366,7 +382,6 @@ TEST_F(VoiceDialogFixture, PreparingTheSpeakingVoiceUsesTheStoredOneAndStoresNot
         EXPECT_FALSE(newState.engineready) << c.ini << ": Start and the Voice command still set it up";
         EXPECT_TRUE(newBinding.engineSelected()) << c.ini;
         EXPECT_EQ(ini(), c.ini) << "nothing is written";
-        EXPECT_EQ(stop.stops, 0) << "a voice that is not installed stops the program only where it did";
         newDialog.prepareSpeakingVoice();
         EXPECT_EQ(newEngine.log.size(), 2u) << "an engine that speaks already is left alone";
     }
@@ -419,7 +434,7 @@ TEST_F(VoiceDialogFixture, CreationLeavesTheSystemVoiceAloneUntilItIsWanted)
         }
         int tries = 0;
     } failing;
-    dialog.attach(&failing, &stop);
+    dialog.attach(&failing);
     dialog.FormCreate();
     EXPECT_EQ(failing.tries, 0);
     EXPECT_TRUE(host.errors().empty());

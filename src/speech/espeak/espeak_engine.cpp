@@ -5,6 +5,8 @@
 #include "speech/espeak/control_tag.h"
 #include "text/cp1250.h"
 
+#include <espeak-ng/espeak_ng.h>
+
 #include <algorithm>
 #include <span>
 #include <stdexcept>
@@ -46,45 +48,88 @@ std::uint32_t fromEspeakVolume(int volume)
     return (clamped * EspeakEngine::kMaxVolume + kEspeakMaxVolume / 2) / kEspeakMaxVolume;
 }
 
+// What loading espeak-ng found: its voices and its default attributes.
+struct Library {
+    std::vector<EspeakVoice> voices;
+    int speed = 175, pitch = 50, volume = 100;
+};
+
+// espeak-ng is initialised once per process and never terminated: version 1.51 hangs in
+// espeak_Cancel or espeak_Terminate once it has been terminated and initialised again. This is the
+// part of espeak_Initialize that reads the data; prepareOutput does the rest.
+const Library& library()
+{
+    static const Library loaded = [] {
+        Library found;
+        espeak_ng_InitializePath(nullptr);
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        espeak_ng_ClearErrorContext(&context);
+        if (status != ENS_OK) return found;
+        found.voices = selectableVoices(espeak_ListVoices(nullptr));
+        found.speed = espeak_GetParameter(espeakRATE, 0);
+        found.pitch = espeak_GetParameter(espeakPITCH, 0);
+        found.volume = espeak_GetParameter(espeakVOLUME, 0);
+        return found;
+    }();
+    return loaded;
+}
+
 }  // namespace
 
 std::atomic<EspeakEngine*> EspeakEngine::instance_{nullptr};
 
-// espeak-ng is initialised once per process and never terminated: version 1.51 hangs in
-// espeak_Cancel or espeak_Terminate once it has been terminated and initialised again.
-int EspeakEngine::initializeOnce()
+const std::vector<EspeakVoice>& EspeakEngine::installedVoices()
 {
-    static const int rate =
-        espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kCallbackMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+    return library().voices;
+}
+
+int EspeakEngine::prepareOutput()
+{
+    static const int rate = [] {
+        if (installedVoices().empty()) return 0;
+        // Synthesis on espeak-ng's own thread, the samples handed to the callback.
+        if (espeak_ng_InitializeOutput(static_cast<espeak_ng_OUTPUT_MODE>(0), kCallbackMs, nullptr) != ENS_OK)
+            return 0;
+        return espeak_ng_GetSampleRate();
+    }();
     return rate;
 }
 
 EspeakEngine::EspeakEngine(Host& host, AudioDevice* device) : host_(host)
 {
     EspeakEngine* none = nullptr;
-    if (!device || !instance_.compare_exchange_strong(none, this)) return;
+    if (!instance_.compare_exchange_strong(none, this)) return;
     attached_ = true;
-    const int rate = initializeOnce();
-    if (rate <= 0) return;
-    stream_ = std::make_unique<PcmStream>(*device, rate, [this](std::uint64_t) { textFinished(); });
-    leading_ = std::make_unique<LeadingSilence>(rate);
-    espeak_SetSynthCallback(&EspeakEngine::synthCallback);
-    voices_ = selectableVoices(espeak_ListVoices(nullptr));
-    if (voices_.empty() || espeak_SetVoiceByName(voices_.front().name.c_str()) != EE_OK) return;
-    selected_ = 0;
+    const Library& found = library();
+    if (found.voices.empty()) return;
+    voices_ = found.voices;
     // Start from espeak-ng's defaults, whatever an earlier engine left set.
-    speed_ = static_cast<std::uint32_t>(std::clamp<int>(espeak_GetParameter(espeakRATE, 0), kMinSpeed, kMaxSpeed));
-    pitch_ = static_cast<std::uint16_t>(std::clamp<int>(espeak_GetParameter(espeakPITCH, 0), 0, kMaxPitch));
-    volume_ = fromEspeakVolume(espeak_GetParameter(espeakVOLUME, 0));
+    speed_ = static_cast<std::uint32_t>(std::clamp<int>(found.speed, kMinSpeed, kMaxSpeed));
+    pitch_ = static_cast<std::uint16_t>(std::clamp<int>(found.pitch, 0, kMaxPitch));
+    volume_ = fromEspeakVolume(found.volume);
     available_ = true;
-    if (!applyAttributes()) available_ = false;
+    if (device) attach(*device);
+}
+
+void EspeakEngine::attach(AudioDevice& device)
+{
+    if (!available_ || stream_) return;
+    const int rate = prepareOutput();
+    if (rate <= 0) return;
+    espeak_SetSynthCallback(&EspeakEngine::synthCallback);
+    if (espeak_SetVoiceByName(voices_[selected_].name.c_str()) != EE_OK) return;
+    leading_ = std::make_unique<LeadingSilence>(rate);
+    stream_ = std::make_unique<PcmStream>(device, rate, [this](std::uint64_t) { textFinished(); });
+    // The attributes go to espeak-ng only once it can speak.
+    if (!applyAttributes()) stream_.reset();
 }
 
 EspeakEngine::~EspeakEngine()
 {
     slot_->sink = nullptr;
     if (!attached_) return;
-    if (available_) cancelSynthesis();
+    if (stream_) cancelSynthesis();
     instance_ = nullptr;
     stream_.reset();
 }
@@ -103,6 +148,10 @@ void EspeakEngine::select(std::size_t index)
     if (index >= voices_.size()) throw std::runtime_error("No such espeak-ng voice");
     // The voice that speaks already: loading it and its dictionary again would only take time.
     if (index == selected_) return;
+    if (!stream_) {
+        selected_ = index;
+        return;
+    }
     // The voice is switched at once, not in turn with the queued texts: let synthesis finish first.
     espeak_Synchronize();
     if (espeak_SetVoiceByName(voices_[index].name.c_str()) != EE_OK)
@@ -118,7 +167,7 @@ void EspeakEngine::registerSink(TtsNotifySink* sink)
 
 void EspeakEngine::textData(const std::string& cp1250)
 {
-    if (!available_) return;
+    if (!stream_) return;
     std::string_view text(cp1250);
     text = text.substr(0, text.find('\0'));
     if (text.empty()) return;
@@ -141,7 +190,7 @@ void EspeakEngine::textData(const std::string& cp1250)
 
 void EspeakEngine::audioReset()
 {
-    if (!available_) return;
+    if (!stream_) return;
     // Silence first: the callback drops what espeak-ng still delivers, the stream fades out at
     // once, and only then does the cancel wait for espeak-ng's thread.
     cancelling_ = true;
@@ -198,7 +247,7 @@ bool EspeakEngine::speedSet(std::uint32_t value)
 {
     if (!available_) return false;
     speed_ = std::clamp(value, kMinSpeed, kMaxSpeed);
-    return setParameter(espeakRATE, static_cast<int>(speed_));
+    return !stream_ || setParameter(espeakRATE, static_cast<int>(speed_));
 }
 
 bool EspeakEngine::pitchGet(std::uint16_t& value)
@@ -211,7 +260,7 @@ bool EspeakEngine::pitchSet(std::uint16_t value)
 {
     if (!available_) return false;
     pitch_ = std::min(value, kMaxPitch);
-    return setParameter(espeakPITCH, pitch_);
+    return !stream_ || setParameter(espeakPITCH, pitch_);
 }
 
 bool EspeakEngine::volumeGet(std::uint32_t& value)
@@ -224,7 +273,7 @@ bool EspeakEngine::volumeSet(std::uint32_t value)
 {
     if (!available_) return false;
     volume_ = std::min(value, kMaxVolume);
-    return setParameter(espeakVOLUME, toEspeakVolume(volume_));
+    return !stream_ || setParameter(espeakVOLUME, toEspeakVolume(volume_));
 }
 
 bool EspeakEngine::applyAttributes()

@@ -20,6 +20,10 @@ class PcmStream;
 // still gives its notices. espeak-ng's state is process-wide: one engine at a time (a second one is unavailable);
 // espeak-ng stays initialised after the engine is gone.
 //
+// The engine is available as soon as espeak-ng and its voices are installed, audio or not. Until
+// it is attached to an audio device it is silent: texts are dropped without notices, while the
+// voice and the attributes set meanwhile are kept and take effect at the attachment.
+//
 // Notices: AudioStart is posted when a text is accepted while nothing is being spoken;
 // AudioStop when the last sample of the last queued text has been heard, or by audioReset
 // while speaking. They alternate, starting with AudioStart. An empty text (or one starting
@@ -35,16 +39,27 @@ public:
     static constexpr std::uint16_t kMaxPitch = 99;
     static constexpr std::uint32_t kMaxVolume = 0xFFFF;
 
-    // Loads espeak-ng once per process. Its first initialisation opens and closes a stream of its
-    // own at the sound server, which can leave the server's sink unsettled for a while; done before
-    // the program's own stream is connected, that stream never sees it.
-    static void prepareLibrary() { initializeOnce(); }
+    // espeak-ng's data and voice list, loaded once per process; no audio is touched. Empty when
+    // espeak-ng or its voices are not installed.
+    static const std::vector<EspeakVoice>& installedVoices();
+    // espeak-ng's output set-up, done once per process; returns its sample rate (0: failed).
+    // espeak-ng's audio library opens and closes a stream at the sound server there, although the
+    // program never plays through it: a server that hangs holds the call as long as it hangs (so
+    // call it away from the UI thread), and the server's sink can stay unsettled for a while (so
+    // call it before the program's own stream is connected). No engine speaks before it returns.
+    static int prepareOutput();
 
-    // `device` must outlive the engine; with nullptr the engine is unavailable.
+    // With a device the engine speaks at once (prepareOutput is called here); with nullptr it
+    // waits for attach(). `device` must outlive the engine.
     EspeakEngine(Host& host, AudioDevice* device);
     ~EspeakEngine() override;
     EspeakEngine(const EspeakEngine&) = delete;
     EspeakEngine& operator=(const EspeakEngine&) = delete;
+
+    // Speech goes to `device` from now on, in the voice and with the attributes set so far. Call it
+    // once prepareOutput() has returned; nothing happens when unavailable or attached already.
+    void attach(AudioDevice& device);
+    bool attached() const { return stream_ != nullptr; }
 
     bool available() const override { return available_; }
     std::vector<std::string> voices() const override;
@@ -69,7 +84,6 @@ private:
     };
     enum class Notice { Start, Stop };
 
-    static int initializeOnce();
     static int synthCallback(short* samples, int count, espeak_EVENT* events);
     // Stops espeak-ng's work on the queued texts, if there is any.
     void cancelSynthesis();
@@ -85,7 +99,7 @@ private:
     std::vector<EspeakVoice> voices_;
     std::unique_ptr<PcmStream> stream_;
     std::unique_ptr<LeadingSilence> leading_;  // espeak-ng's thread, and audioReset once it is stopped
-    std::size_t selected_ = SIZE_MAX;          // the voice loaded in espeak-ng
+    std::size_t selected_ = 0;       // the voice that speaks (once attached, the one loaded in espeak-ng)
     std::atomic<bool> cancelling_{false};
     std::atomic<int> synthesizing_{0};  // texts handed to espeak-ng and not yet synthesised to their end
 

@@ -326,18 +326,41 @@ TEST_F(EspeakEngineTest, OnlyOneEngineAtATime)
     EXPECT_GE(speak(kShort).first, 0) << "the first engine still speaks";
 }
 
-TEST(EspeakEngineWithoutDevice, IsUnavailableAndIgnoresRequests)
+// Without audio the engine is available all the same, since espeak-ng and its voices are
+// installed, and silent: a text gives no notices. The voice and the speed chosen meanwhile speak
+// once a device is attached.
+TEST(EspeakEngineWithoutDevice, IsAvailableSilentAndSpeaksOnceAttached)
 {
     test::TestHost host;
+    NoticeLog notices;
+    auto device = AudioDevice::openLoopback();  // opened late, but outliving the engine
     EspeakEngine engine(host, nullptr);
-    EXPECT_FALSE(engine.available());
-    EXPECT_TRUE(engine.voices().empty());
-    engine.textData("jeden");
+    ASSERT_TRUE(engine.available());
+    ASSERT_EQ(engine.voices().size(), EspeakEngine::installedVoices().size());
+    engine.registerSink(&notices);
+    engine.select(1);
+    EXPECT_TRUE(engine.speedSet(EspeakEngine::kMaxSpeed));
+    engine.textData(kShort);
     engine.audioReset();
     host.processEvents();
-    std::uint16_t pitch = 0;
-    EXPECT_FALSE(engine.pitchGet(pitch));
-    EXPECT_THROW(engine.select(0), std::runtime_error);
+    EXPECT_TRUE(notices.kinds.empty());
+
+    engine.attach(*device);
+    ASSERT_TRUE(engine.attached());
+    std::uint32_t speed = 0;
+    ASSERT_TRUE(engine.speedGet(speed));
+    EXPECT_EQ(speed, EspeakEngine::kMaxSpeed);
+    engine.textData(kShort);
+    std::vector<std::int16_t> period(static_cast<std::size_t>(device->periodFrames()) * 2);
+    std::int16_t loudest = 0;
+    for (int i = 0; i < 2000 && notices.stops() == 0; ++i) {
+        if (device->quietFrom() <= device->rendered()) std::this_thread::sleep_for(1ms);
+        device->render(period.data(), device->periodFrames());
+        loudest = std::max(loudest, *std::max_element(period.begin(), period.end()));
+        host.processEvents();
+    }
+    EXPECT_GT(loudest, test::Recording::kThreshold) << "the text was not heard";
+    EXPECT_EQ(notices.kinds, (std::vector<std::string>{"start", "stop"}));
 }
 
 }  // namespace

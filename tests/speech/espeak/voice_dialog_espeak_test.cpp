@@ -97,7 +97,7 @@ TEST_F(EspeakVoiceDialog, StoredVoiceIsFoundRegardlessOfCaseAndAVolumeOf300Lands
 {
     std::ofstream(folder.file("t.ini")) << "[Voice]\nperson=cZECH\npitch=40\nspeed=200\nvolume=300\n";
     dialog.FormCreate();
-    ASSERT_TRUE(dialog.loadvoicesettings());
+    dialog.loadvoicesettings();
     EXPECT_EQ(dialog.chosenEntry(), "Czech");
     EXPECT_EQ(dialog.track(VoiceTrack::Speed).min(), 80);
     EXPECT_EQ(dialog.track(VoiceTrack::Speed).max(), 450);
@@ -144,7 +144,7 @@ TEST_F(EspeakVoiceDialog, CancelKeepsTheChangedSpeedUntilTheSettingsAreLoadedAga
     const int stored = settings.readVoiceSettings().speed;
     EXPECT_NE(stored, 300);
 
-    ASSERT_TRUE(dialog.loadvoicesettings());
+    dialog.loadvoicesettings();
     espeak.speedGet(speed);
     EXPECT_EQ(speed, static_cast<std::uint32_t>(stored));
 }
