@@ -41,8 +41,10 @@ QString absoluteFolder(const std::string& folder)
 
 }  // namespace
 
-SingleCopy::SingleCopy(const std::string& folder, QObject* parent) : QObject(parent), folder_(absoluteFolder(folder))
+SingleCopy::SingleCopy(const std::string& folder, std::chrono::milliseconds renewEvery, QObject* parent)
+    : QObject(parent), folder_(absoluteFolder(folder))
 {
+    renewal_.setInterval(renewEvery);
 }
 
 SingleCopy::~SingleCopy()
@@ -112,7 +114,6 @@ void SingleCopy::listen()
     // The lock is ours: a socket left there belongs to a copy that is gone.
     QLocalServer::removeServer(path);
     // Renewing the lock's time tells copies on other computers that this one still runs.
-    renewal_.setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(kRenewEvery));
     connect(&renewal_, &QTimer::timeout, this, [lockPath = QFile::encodeName(lockPathFor(folder_))] {
         ::utimensat(AT_FDCWD, lockPath.constData(), nullptr, 0);
     });

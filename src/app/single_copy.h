@@ -30,8 +30,14 @@ public:
         Unguarded,   // the folder cannot hold a lock (not writable): there is nothing to guard
     };
 
+    // A lock renewed less than this long ago belongs to a running copy.
+    static constexpr std::chrono::minutes kFreshFor{10};
+    // How often the owner renews its lock.
+    static constexpr std::chrono::milliseconds kRenewEvery{60'000};
+
     // `folder` is the user's data folder; empty is the current folder.
-    explicit SingleCopy(const std::string& folder, QObject* parent = nullptr);
+    explicit SingleCopy(const std::string& folder, std::chrono::milliseconds renewEvery = kRenewEvery,
+                        QObject* parent = nullptr);
     ~SingleCopy() override;
 
     // Made once, before any window: a later copy waits a few seconds at most for the running one,
@@ -42,11 +48,6 @@ public:
     // The computer whose stale lock gave way to this Owner; empty when none did. A lock of this
     // computer whose process is gone gives way without a word.
     const std::string& tookOverFrom() const { return tookOverFrom_; }
-
-    // A lock renewed less than this long ago belongs to a running copy.
-    static constexpr std::chrono::minutes kFreshFor{10};
-    // How often the owner renews its lock.
-    static constexpr std::chrono::minutes kRenewEvery{1};
 
     // The lock file and the socket's path for a folder.
     static QString lockPathFor(const QString& folder);
