@@ -131,6 +131,11 @@ constexpr Message kMessages[] = {
     {1141, "běžící kopii nelze zastihnout"},
     {1142, "běžící kopie neodpovídá"},
     {1143, "Zámek, který v této složce zanechala kopie programu z počítače %1, byl starý, a proto byl odstraněn. Tato kopie ukládá hru do souboru ram.dat."},
+    {1144, "Řečový modul espeak-ng není k dispozici."},
+    {1145, "Takový hlas modul espeak-ng nemá."},
+    {1146, "Modul espeak-ng nemůže zvolit hlas %1."},
+    {1147, "Modul espeak-ng odmítl text (chyba %1)."},
+    {1148, "Modul espeak-ng odmítl řídicí značku %1."},
 
     // English
     {2000, "English"},
@@ -245,6 +250,11 @@ constexpr Message kMessages[] = {
     {2141, "the running copy cannot be reached (%1)"},
     {2142, "the running copy does not answer"},
     {2143, "The lock that a copy of the program on the computer %1 left in this folder was old and has been removed. This copy saves the game to ram.dat."},
+    {2144, "The espeak-ng speech engine is not available"},
+    {2145, "No such espeak-ng voice"},
+    {2146, "espeak-ng cannot select the voice %1"},
+    {2147, "espeak-ng refused the text (error %1)"},
+    {2148, "espeak-ng refused the control tag %1"},
 
     // Slovak
     {3000, "Slovenčina"},
@@ -359,6 +369,11 @@ constexpr Message kMessages[] = {
     {3141, "bežiacu kópiu nie je možné zastihnúť"},
     {3142, "bežiaca kópia neodpovedá"},
     {3143, "Zámok, ktorý v tomto priečinku zanechala kópia programu z počítača %1, bol starý, a preto bol odstránený. Táto kópia ukladá hru do súboru ram.dat."},
+    {3144, "Rečový modul espeak-ng nie je k dispozícii."},
+    {3145, "Taký hlas modul espeak-ng nemá."},
+    {3146, "Modul espeak-ng nemôže zvoliť hlas %1."},
+    {3147, "Modul espeak-ng odmietol text (chyba %1)."},
+    {3148, "Modul espeak-ng odmietol riadiacu značku %1."},
 };
 
 constexpr bool idsAscending() {

@@ -73,7 +73,7 @@ std::vector<int> laterMessages()
     std::vector<int> numbers;
     for (int n = 50; n <= 60; ++n) numbers.push_back(n);
     for (int n = 70; n <= 99; ++n) numbers.push_back(n);
-    for (int n = 120; n <= 143; ++n) numbers.push_back(n);
+    for (int n = 120; n <= 148; ++n) numbers.push_back(n);
     return numbers;
 }
 

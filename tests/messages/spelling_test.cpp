@@ -20,8 +20,9 @@ namespace {
 
 // Names and file names that stand in the texts on purpose, and the few words of the fixed captions
 // that the dictionaries lack ("Vlož data", "&Ok", "Braillská klávesnica").
-const std::set<std::string> kAccepted = {"Tarvika", "Tarviky", "Basicu", "speech-dispatcher", "ram.dat", "ini",
-                                         "czech",   "Ok",      "data",   "Braillská",         "braillská"};
+const std::set<std::string> kAccepted = {"Tarvika", "Tarviky",   "Basicu",    "speech-dispatcher",
+                                         "espeak-ng", "ram.dat",  "ini",       "czech",
+                                         "Ok",        "data",     "Braillská", "braillská"};
 
 bool isKeyword(const std::string& word)
 {
