@@ -9,7 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libxkbcommon
 if [ "${1:-}" = "--tests" ]; then
   packages+=(xvfb xauth xdotool x11-xserver-utils x11-utils x11-xkb-utils xkb-data openbox pulseaudio pulseaudio-utils
     at-spi2-core dbus python3-pyatspi orca sox pipewire pipewire-pulse wireplumber python3-pcbasic
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev hunspell hunspell-cs hunspell-sk
     dpkg-dev debhelper lintian appstream desktop-file-utils)
 fi
 

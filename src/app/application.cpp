@@ -5,6 +5,7 @@
 #include "basic/program_list.h"
 #include "common/installed_places.h"
 #include "messages/resource_localizer.h"
+#include "messages/user_error.h"
 #include "program/runtime_machine.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ namespace {
 // How long the first things said, and Start, wait for an audio output that is still opening; a
 // sound server that does not answer by then leaves the screen alone until it does.
 constexpr int kAudioWaitMs = 3000;
+// "The lock that a copy of the program on the computer %1 left in this folder was old ..."
+constexpr int kLockTakenOverMessage = 143;
 
 }  // namespace
 
@@ -185,7 +188,7 @@ void Application::saveAndEnd()
     try {
         form1_->frame().saveBeforeEnd();
     } catch (const std::exception& error) {
-        host_.showError(error.what());
+        showErrorIn(host_, core_.app.languagebase, error);
         return;
     }
     releaseSound();
@@ -217,6 +220,7 @@ bool Application::claimUserFolder(const std::string& program)
     singleCopy_ = std::make_unique<SingleCopy>(core_.places.userFolder);
     switch (singleCopy_->claim(QString::fromStdString(program))) {
     case SingleCopy::Claim::Owner:
+        lockTakenFrom_ = singleCopy_->tookOverFrom();
         QObject::connect(singleCopy_.get(), &SingleCopy::startedAgain, singleCopy_.get(),
                          [this](const QString& path) { startedAgain(path); });
         return true;
@@ -241,7 +245,7 @@ void Application::startedAgain(const QString& program)
     QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : form1_.get();
     front->raise();
     front->activateWindow();
-    runReportingErrors(host_, [this] { form1_->frame().sayStartedAgain(); });
+    runReportingErrors(host_, core_.app.languagebase, [this] { form1_->frame().sayStartedAgain(); });
 }
 
 void Application::showMainWindow()
@@ -249,7 +253,12 @@ void Application::showMainWindow()
     host_.messageBoxes().setMainWindow(form1_.get());
     form1_->show();
     MainFrame& frame = form1_->frame();
-    if (!sharedFolderReason_.empty()) frame.notice(frame.message(54) + " " + sharedFolderReason_);
+    const int base = core_.app.languagebase;
+    if (sharedFolderReason_) {
+        logError(inEnglish(*sharedFolderReason_));
+        frame.notice(frame.message(54) + " " + localized(base, *sharedFolderReason_));
+    }
+    if (!lockTakenFrom_.empty()) frame.notice(localized(base, {kLockTakenOverMessage, {lockTakenFrom_}}));
     frame.windowShown();
     // The boxes wait for the event loop, the window on screen and the desktop's word on a screen
     // reader; then, without one, the caption is said so that the user knows the program is ready.

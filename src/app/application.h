@@ -24,6 +24,7 @@
 #include "speech/tform4.h"
 
 #include <memory>
+#include <optional>
 
 namespace tarvika {
 
@@ -100,7 +101,8 @@ private:
     std::unique_ptr<MixSoundPort> soundPort_;
     std::unique_ptr<SpeechdVoice> systemVoice_;
     std::unique_ptr<SingleCopy> singleCopy_;
-    std::string sharedFolderReason_;  // set when another running copy owns the saved game
+    std::optional<LocalText> sharedFolderReason_;  // set when another running copy owns the saved game
+    std::string lockTakenFrom_;  // the computer whose stale lock gave way to this copy
 
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;

@@ -2,6 +2,7 @@
 
 #include "messages/language_tag.h"
 #include "messages/resource_localizer.h"
+#include "messages/user_error.h"
 #include "app/window_caption.h"
 #include "runtime/io_error.h"
 #include "sound/bank/sound_bank_file.h"
@@ -19,6 +20,12 @@ constexpr MenuItem kRunLockedItems[] = {MenuItem::Startsubmenu,       MenuItem::
                                         MenuItem::Voicesubmenu,       MenuItem::usesapi5submenu,
                                         MenuItem::helpmenu};
 
+// Messages that a reason follows.
+constexpr int kSystemVoiceUnavailable = 50;
+constexpr int kSystemVoiceLost = 51;
+constexpr int kNoAudioOutput = 52;
+constexpr int kBrailleTableEmpty = 130;  // "%1 holds no braille cells: the braille keyboard types nothing."
+
 constexpr const char* kDataFile = "data.dta";
 constexpr const char* kSoundBank = "sounds.dat";
 constexpr const char* kRamImage = "ram.dat";
@@ -27,12 +34,12 @@ constexpr const char* kBrailleTable = "czech.ebt";
 
 }  // namespace
 
-void runReportingErrors(Host& host, const std::function<void()>& command)
+void runReportingErrors(Host& host, const int& languagebase, const std::function<void()>& command)
 {
     try {
         command();
     } catch (const std::exception& error) {
-        host.showError(error.what());
+        showErrorIn(host, languagebase, error);
     }
 }
 
@@ -65,7 +72,8 @@ void MainFrame::windowShown()
             core_.voiceDialog.connectSystemVoice();
         } catch (const std::exception& error) {
             systemVoiceUnavailable();
-            notices_.push_back(message(50) + " " + error.what());
+            logError(error.what());
+            notices_.push_back(message(kSystemVoiceUnavailable) + " " + errorText(error, core_.app.languagebase));
         }
     }
     if (greetingHeld_) {
@@ -137,7 +145,8 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
         try {
             port = engines_.openSoundDevice();
         } catch (const std::exception& error) {
-            notice(message(52) + " " + error.what());
+            logError(error.what());
+            notice(message(kNoAudioOutput) + " " + errorText(error, core_.app.languagebase));
         }
         const std::string soundBank = core_.places.dataFile(kSoundBank);
         if (::access(soundBank.c_str(), F_OK) != 0) {
@@ -148,10 +157,14 @@ StartupOutcome MainFrame::FormCreate(const std::string& executablePath)
         core_.waves.load(loadSoundBankFile(soundBank), port);
 
         loadbrailletable(core_.input.brailletable, core_.places.dataFile(kBrailleTable));
+        // The braille keyboard would type nothing, without a word.
+        if (!typesAnything(core_.input.brailletable))
+            notice(localized(core_.app.languagebase, {kBrailleTableEmpty, {kBrailleTable}}));
         core_.input.brailleprefix.clear();
         loadkeynames(core_.input.keynames, core_.places.dataFile(message(24) + ".eky"));
     } catch (const std::exception& error) {
-        notice(error.what());
+        logError(error.what());
+        notice(errorText(error, core_.app.languagebase));
     }
     return outcome;
 }
@@ -212,7 +225,8 @@ void MainFrame::usesapi5submenuClick()
         try {
             core_.voiceDialog.connectSystemVoice();
         } catch (const std::exception& error) {
-            throw std::runtime_error(message(50) + " " + error.what());
+            logError(error.what());
+            throw std::runtime_error(message(kSystemVoiceUnavailable) + " " + errorText(error, core_.app.languagebase));
         }
     }
     menu_[MenuItem::usesapi5submenu].checked = on;
@@ -239,13 +253,14 @@ void MainFrame::systemVoiceUnavailable()
     showMenu();
 }
 
-void MainFrame::systemVoiceLost(const std::string& detail)
+void MainFrame::systemVoiceLost(const LocalText& reason)
 {
     systemVoiceUnavailable();
-    core_.host.showError(message(51) + " " + detail);
+    logError(inEnglish(reason));
+    core_.host.showError(message(kSystemVoiceLost) + " " + localized(core_.app.languagebase, reason));
     // The next Start prepares the engine; a run in progress needs it now. Called from a notice of
     // the event loop, so no error may leave.
-    if (running()) runReportingErrors(core_.host, [this] { core_.voiceDialog.prepareEngineVoice(); });
+    if (running()) runReportingErrors(core_.host, core_.app.languagebase, [this] { core_.voiceDialog.prepareEngineVoice(); });
 }
 
 void MainFrame::sayStartedAgain()
@@ -286,7 +301,7 @@ ExitStep MainFrame::exitsubmenuClick()
 CloseStep MainFrame::FormClose()
 {
     // The window closes even when the image cannot be written; the user has been told.
-    runReportingErrors(core_.host, [&] { saveramimage(); });
+    runReportingErrors(core_.host, core_.app.languagebase, [&] { saveramimage(); });
     // A run inside this window must not go on with released objects.
     return running() ? CloseStep::ReleaseAndEnd : CloseStep::Release;
 }

@@ -54,7 +54,7 @@ public:
     void systemVoiceUnavailable();
     // The connected system voice is gone: the engine speaks from now on, a run in progress at
     // once, and a box says why.
-    void systemVoiceLost(const std::string& detail) override;
+    void systemVoiceLost(const LocalText& reason) override;
     // Another start of the program ended in favour of this window: say so, in the voice that
     // speaks; a stored system voice still being connected says it once it is ready.
     void sayStartedAgain();
@@ -111,7 +111,8 @@ private:
     std::string program_path_;
 };
 
-// Runs a command; an error that leaves it is shown in the application's error box.
-void runReportingErrors(Host& host, const std::function<void()>& command);
+// Runs a command; an error that leaves it is shown in the application's error box, in the language
+// `languagebase` holds then.
+void runReportingErrors(Host& host, const int& languagebase, const std::function<void()>& command);
 
 }  // namespace tarvika

@@ -1,10 +1,19 @@
 #include "app/single_copy.h"
 
+#include "text/cp1250.h"
+
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 namespace tarvika {
 
@@ -17,6 +26,10 @@ constexpr int kAnswerMs = 5000;
 const QByteArray kForward = "forward";
 const QByteArray kDone = "ok\n";
 
+// Why the running copy cannot be reached, as the user is told.
+constexpr int kCannotReachMessage = 141;  // "the running copy cannot be reached (%1)"
+constexpr int kNoAnswerMessage = 142;     // "the running copy does not answer"
+
 QString absoluteFolder(const std::string& folder)
 {
     const QString path = QDir(QString::fromStdString(folder.empty() ? "." : folder)).absolutePath();
@@ -28,8 +41,10 @@ QString absoluteFolder(const std::string& folder)
 
 }  // namespace
 
-SingleCopy::SingleCopy(const std::string& folder, QObject* parent) : QObject(parent), folder_(absoluteFolder(folder))
+SingleCopy::SingleCopy(const std::string& folder, std::chrono::milliseconds renewEvery, QObject* parent)
+    : QObject(parent), folder_(absoluteFolder(folder))
 {
+    renewal_.setInterval(renewEvery);
 }
 
 SingleCopy::~SingleCopy()
@@ -55,16 +70,42 @@ QString SingleCopy::socketPathFor(const QString& folder)
 SingleCopy::Claim SingleCopy::claim(const QString& program)
 {
     lock_ = std::make_unique<QLockFile>(lockPathFor(folder_));
-    // A lock is stale only when the copy that made it is gone, never by its age.
+    // Qt's rule by age alone would take the lock from a running copy that only renews it late:
+    // here the age counts only when the owner does not answer either.
     lock_->setStaleLockTime(0);
     if (lock_->tryLock(0)) {
         listen();
         return Claim::Owner;
     }
-    const QLockFile::LockError error = lock_->error();
+    if (lock_->error() != QLockFile::LockFailedError) {
+        lock_.reset();
+        return Claim::Unguarded;
+    }
+    const Claim claim = handOver(program);
+    if (claim == Claim::Shared && takeOverStaleLock()) {
+        listen();
+        return Claim::Owner;
+    }
     lock_.reset();
-    if (error != QLockFile::LockFailedError) return Claim::Unguarded;
-    return handOver(program);
+    return claim;
+}
+
+bool SingleCopy::takeOverStaleLock()
+{
+    const QString path = lockPathFor(folder_);
+    const QDateTime renewed = QFileInfo(path).lastModified();
+    if (!renewed.isValid()) return false;
+    // A time ahead of this computer's clock counts as well: a clock set wrong must not keep it.
+    const auto age = std::chrono::milliseconds(std::llabs(renewed.msecsTo(QDateTime::currentDateTime())));
+    if (age < kFreshFor) return false;
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock_->getLockInfo(&pid, &host, &application);
+    if (!lock_->removeStaleLockFile() || !lock_->tryLock(0)) return false;
+    tookOverFrom_ = host.isEmpty() ? std::string("?") : utf8ToCp1250(host.toStdString());
+    reason_ = {};
+    return true;
 }
 
 void SingleCopy::listen()
@@ -72,6 +113,11 @@ void SingleCopy::listen()
     const QString path = socketPathFor(folder_);
     // The lock is ours: a socket left there belongs to a copy that is gone.
     QLocalServer::removeServer(path);
+    // Renewing the lock's time tells copies on other computers that this one still runs.
+    connect(&renewal_, &QTimer::timeout, this, [lockPath = QFile::encodeName(lockPathFor(folder_))] {
+        ::utimensat(AT_FDCWD, lockPath.constData(), nullptr, 0);
+    });
+    renewal_.start();
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(path)) return;  // later copies then run without the saved game, and say why
@@ -98,7 +144,7 @@ SingleCopy::Claim SingleCopy::handOver(const QString& program)
     QLocalSocket socket;
     socket.connectToServer(socketPathFor(folder_));
     if (!socket.waitForConnected(kConnectMs)) {
-        reason_ = "the running copy cannot be reached (" + socket.errorString().toStdString() + ")";
+        reason_ = {kCannotReachMessage, {utf8ToCp1250(socket.errorString().toStdString())}};
         return Claim::Shared;
     }
     QByteArray request = kForward;
@@ -112,7 +158,7 @@ SingleCopy::Claim SingleCopy::handOver(const QString& program)
     }
     answer += socket.readAll();
     if (answer != kDone) {
-        reason_ = "the running copy does not answer";
+        reason_ = {kNoAnswerMessage, {}};
         return Claim::Shared;
     }
     return Claim::HandedOver;

@@ -173,25 +173,25 @@ void TForm1::buildMenu()
     connect(action(MenuItem::Startsubmenu), &QAction::triggered, this, [this] { StartsubmenuClick(); });
     connect(action(MenuItem::exitsubmenu), &QAction::triggered, this, [this] { exitsubmenuClick(); });
     connect(action(MenuItem::opensubmenu), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { windows_.opensubmenuClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { windows_.opensubmenuClick(); });
     });
     connect(action(MenuItem::braillekeyboarditem), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { frame_.braillekeyboarditemClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { frame_.braillekeyboarditemClick(); });
     });
     connect(action(MenuItem::aboutsubmenu), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { windows_.aboutsubmenuClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { windows_.aboutsubmenuClick(); });
     });
     connect(action(MenuItem::environmentsubmenu), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { windows_.environmentsubmenuClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { windows_.environmentsubmenuClick(); });
     });
     connect(action(MenuItem::Voicesubmenu), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { windows_.VoicesubmenuClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { windows_.VoicesubmenuClick(); });
     });
     connect(action(MenuItem::soundssubmenu), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { windows_.soundssubmenuClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { windows_.soundssubmenuClick(); });
     });
     connect(action(MenuItem::usesapi5submenu), &QAction::triggered, this, [this] {
-        runReportingErrors(core_.host, [this] { frame_.usesapi5submenuClick(); });
+        runReportingErrors(core_.host, core_.app.languagebase, [this] { frame_.usesapi5submenuClick(); });
     });
 }
 
@@ -219,12 +219,12 @@ void TForm1::loadProgram(const std::string& path)
 
 void TForm1::StartsubmenuClick()
 {
-    runReportingErrors(core_.host, [this] { frame_.StartsubmenuClick(); });
+    runReportingErrors(core_.host, core_.app.languagebase, [this] { frame_.StartsubmenuClick(); });
 }
 
 void TForm1::exitsubmenuClick()
 {
-    runReportingErrors(core_.host, [this] {
+    runReportingErrors(core_.host, core_.app.languagebase, [this] {
         switch (frame_.exitsubmenuClick()) {
         case ExitStep::CloseWindow: close(); break;
         case ExitStep::ReleaseAndEnd: releaseAndEnd();
@@ -234,7 +234,7 @@ void TForm1::exitsubmenuClick()
 
 void TForm1::keyDown(const KeyEvent& key)
 {
-    runReportingErrors(core_.host, [&] {
+    runReportingErrors(core_.host, core_.app.languagebase, [&] {
         const MainKeyOutcome outcome = keys_.FormKeyDown(key, keyFilter_->held());
         // A shortcut whose command is disabled reaches the window as a key.
         if (key.ctrl && !key.alt && key.vk >= 'A' && key.vk <= 'Z')
@@ -251,13 +251,13 @@ void TForm1::keyDown(const KeyEvent& key)
 
 bool TForm1::keyPress(char typed)
 {
-    runReportingErrors(core_.host, [&] { keys_.FormKeyPress(std::string(1, typed), keyFilter_->held()); });
+    runReportingErrors(core_.host, core_.app.languagebase, [&] { keys_.FormKeyPress(std::string(1, typed), keyFilter_->held()); });
     return true;
 }
 
 void TForm1::keyUp(const KeyEvent& key)
 {
-    runReportingErrors(core_.host, [&] { keys_.FormKeyUp(key, keyFilter_->held()); });
+    runReportingErrors(core_.host, core_.app.languagebase, [&] { keys_.FormKeyUp(key, keyFilter_->held()); });
 }
 
 void TForm1::releaseAndEnd()

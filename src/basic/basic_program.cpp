@@ -51,7 +51,7 @@ std::optional<std::string> runProgramFile(const std::string& path, BasicMachine&
     } catch (const ProgramError& error) {
         message = errorText(error, languagebase);
     } catch (const IoError& error) {
-        message = error.what();
+        message = tarvika::errorText(error, languagebase);
     }
     machine.print(message, 0);
     return message;

@@ -82,7 +82,9 @@ public:
         } catch (const NumericFault& fault) {
             throw ProgramError(fault.kind, form_.lineAt(pc_));
         } catch (const BasicError& error) {
-            throw ProgramError(ErrorKind::RunTime, form_.lineAt(pc_), DetailKind::None, error.what());
+            ProgramError failure(ErrorKind::RunTime, form_.lineAt(pc_), DetailKind::None, error.what());
+            failure.cause = std::current_exception();
+            throw failure;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "basic/error_text.h"
 
 #include "messages/resource_localizer.h"
+#include "messages/user_error.h"
 
 namespace tarvika::basic {
 
@@ -49,8 +50,10 @@ std::string fill(std::string pattern, const std::string& first, const std::strin
         const std::size_t at = pattern.find(mark);
         if (at != std::string::npos) pattern.replace(at, 2, text);
     }
-    // An empty value leaves no space behind.
-    if (pattern.back() == ' ') pattern.pop_back();
+    // An empty value leaves no space behind, at the end or inside ("Soubor %1 nenalezen").
+    for (std::size_t twice = pattern.find("  "); twice != std::string::npos; twice = pattern.find("  ", twice))
+        pattern.erase(twice, 1);
+    if (!pattern.empty() && pattern.back() == ' ') pattern.pop_back();
     return pattern;
 }
 
@@ -69,13 +72,26 @@ std::string expectedWord(const std::string& detail, int base)
     return detail;
 }
 
+// A run-time routine's message in the user's language.
+std::string runTimeText(const ProgramError& error, int base)
+{
+    if (!error.cause) return error.detail;
+    try {
+        std::rethrow_exception(error.cause);
+    } catch (const std::exception& cause) {
+        return tarvika::errorText(cause, base);
+    } catch (...) {
+    }
+    return error.detail;
+}
+
 }  // namespace
 
 std::string errorText(const ProgramError& error, int base)
 {
     const auto text = [base](int number) { return TResourceLocalizer::GetString(base, number); };
     if (error.kind == ErrorKind::LineWithoutNumber) return fill(text(kLineWithoutNumber), std::to_string(error.line));
-    const std::string name = error.kind == ErrorKind::RunTime ? error.detail
+    const std::string name = error.kind == ErrorKind::RunTime ? runTimeText(error, base)
                                                                : fill(text(nameMessage(error.kind)), error.detail);
     std::string whole = fill(text(kInLine), name, std::to_string(error.line));
     if (error.kind == ErrorKind::Syntax && error.detailKind == DetailKind::Expected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,8 @@ public:
     int line;
     DetailKind detailKind;
     std::string detail;
+    // The run-time routine's error behind a RunTime error, which names it in the user's language.
+    std::exception_ptr cause;
 };
 
 }  // namespace tarvika::basic

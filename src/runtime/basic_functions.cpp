@@ -1,6 +1,7 @@
 #include "runtime/basic_functions.h"
 
 #include "runtime/basic_error.h"
+#include "runtime/io_error.h"
 
 #include <cctype>
 #include <charconv>
@@ -49,7 +50,7 @@ double hexValue(const std::string& s)
     std::string text = s;
     for (char& c : text)
         if (c == '%') c = '$';
-    const auto fail = [&]() -> double { throw BasicError("'" + text + "' is not a valid integer value"); };
+    const auto fail = [&]() -> double { throw LocalizedBasicError({kNotAnIntegerMessage, {text}}); };
 
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;

@@ -4,6 +4,7 @@
 #include "common/atomic_file.h"
 #include "common/file_error.h"
 #include "common/paths.h"
+#include "messages/user_error.h"
 #include "text/cp1250.h"
 
 #include <cerrno>
@@ -52,9 +53,11 @@ FileContent readWholeFile(const std::string& path)
     return content;
 }
 
+constexpr int kUnableToWriteMessage = 125;  // "Unable to write to %1"
+
 [[noreturn]] void refuse(const std::string& path)
 {
-    throw std::runtime_error("Unable to write to " + utf8ToCp1250(path));
+    throw UserError({kUnableToWriteMessage, {utf8ToCp1250(path)}});
 }
 
 int hexDigit(char c)

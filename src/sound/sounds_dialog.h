@@ -65,6 +65,7 @@ public:
 
     // Where the dialog's errors are shown.
     Host& host() { return s_.host; }
+    int languagebase() const { return s_.languagebase; }
 
     bool voicecheckbox() const { return voicecheckbox_; }
     bool tarvikasoundschk() const { return tarvikasoundschk_; }

@@ -1,6 +1,7 @@
 #include "sound/tform5.h"
 
 #include "host/qt_text.h"
+#include "messages/user_error.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -15,13 +16,13 @@ namespace tarvika {
 namespace {
 
 // Handlers must not let an error out into Qt: the error box shows it.
-template <typename Handler>
-void reporting(Host& host, Handler handler)
+template <typename Model, typename Handler>
+void reporting(Model& model, Handler handler)
 {
     try {
         handler();
     } catch (const std::exception& error) {
-        host.showError(error.what());
+        showErrorIn(model.host(), model.languagebase(), error);
     }
 }
 
@@ -78,7 +79,7 @@ TForm5::TForm5(SoundsDialog& model, QWidget* parent) : QDialog(parent), model_(m
                        static_cast<QWidget*>(cancelbitbtn)})
         w->installEventFilter(this);
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int value) {
-        reporting(model_.host(), [&] { model_.moveVolume(value); });
+        reporting(model_, [&] { model_.moveVolume(value); });
         showModel();
     });
 

@@ -1,6 +1,7 @@
 #include "sound/wave_list.h"
 
 #include "common/ascii.h"
+#include "messages/user_error.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,12 @@
 #include <stdexcept>
 
 namespace tarvika {
+
+namespace {
+
+constexpr int kWaveNotFoundMessage = 129;  // "Wave '%1' not found"
+
+}  // namespace
 
 namespace {
 
@@ -143,7 +150,7 @@ WaveListItem& WaveList::find(const std::string& name)
 {
     for (auto& item : items_)
         if (equalsIgnoringAsciiCase(item->name(), name)) return *item;
-    throw std::runtime_error("Wave '" + name + "' not found");
+    throw UserError({kWaveNotFoundMessage, {name}});
 }
 
 void WaveList::silenceNow()

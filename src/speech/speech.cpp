@@ -16,9 +16,9 @@ void Voice5Events::EndStream()
     logSpeech(speech_.state_, "end");
 }
 
-void Voice5Events::ConnectionLost(const std::string& detail)
+void Voice5Events::ConnectionLost(const LocalText& reason)
 {
-    speech_.systemVoiceLost(detail);
+    speech_.systemVoiceLost(reason);
 }
 
 Speech::Speech(SpeechState& state, Host& host, EngineBinding& engine) : state_(state), host_(host), engine_(engine)
@@ -38,7 +38,7 @@ void Speech::setLanguages(const std::string& captions, const std::string& progra
     programLanguage_ = program;
 }
 
-void Speech::systemVoiceLost(const std::string& detail)
+void Speech::systemVoiceLost(const LocalText& reason)
 {
     if (!systemVoice_) return;
     connectSystemVoice(nullptr);
@@ -46,12 +46,12 @@ void Speech::systemVoiceLost(const std::string& detail)
     state_.usesapi5 = false;
     state_.engineready = false;
     state_.sapi5speaking = false;
-    if (watcher_) watcher_->systemVoiceLost(detail);
+    if (watcher_) watcher_->systemVoiceLost(reason);
 }
 
 SystemVoice& Speech::systemVoice(Words words)
 {
-    if (!systemVoice_) throw std::runtime_error("The system voice is not connected");
+    if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
     systemVoice_->setLanguage(words == Words::Program ? programLanguage_ : captionsLanguage_);
     return *systemVoice_;
 }
@@ -124,7 +124,7 @@ void Speech::speakkeyname(const std::string& name)
 void Speech::stopspeech()
 {
     if (state_.usesapi5) {
-        if (!systemVoice_) throw std::runtime_error("The system voice is not connected");
+        if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
         logSpeech(state_, "stop");
         systemVoice_->purge();
     } else if ((state_.engineready || announcing_) && state_.sapi4speaking) {

@@ -17,7 +17,7 @@ public:
     explicit Voice5Events(Speech& speech) : speech_(speech) {}
     void StartStream() override;
     void EndStream() override;
-    void ConnectionLost(const std::string& detail) override;
+    void ConnectionLost(const LocalText& reason) override;
 
 private:
     Speech& speech_;
@@ -64,7 +64,7 @@ private:
     friend class Voice5Events;
     // The system voice, told the language of the words that follow.
     SystemVoice& systemVoice(Words words);
-    void systemVoiceLost(const std::string& detail);
+    void systemVoiceLost(const LocalText& reason);
     // Hands a text on, recorded in the speech log first.
     void toEngine(const std::string& text, bool announcement);
     void toSystemVoice(const std::string& text, Words words, bool markup);

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "messages/user_error.h"
+
 #include <string>
 
 namespace tarvika {
+
+// "The system voice is not connected"
+inline constexpr int kNotConnectedMessage = 140;
 
 // Receives the system voice's stream events on the core's thread.
 class SystemVoiceListener {
@@ -10,8 +15,8 @@ public:
     virtual ~SystemVoiceListener() = default;
     virtual void StartStream() = 0;
     virtual void EndStream() = 0;
-    // The service is gone or dropped the connection: no further event comes. Told once.
-    virtual void ConnectionLost(const std::string& /*detail*/) {}
+    // The service is gone or dropped the connection: no further event comes. Told once, with why.
+    virtual void ConnectionLost(const LocalText& /*reason*/) {}
 };
 
 // The system-voice role: asynchronous speech with a purge and a markup variant.
@@ -36,7 +41,7 @@ public:
 class SystemVoiceConnector {
 public:
     virtual ~SystemVoiceConnector() = default;
-    // Throws std::runtime_error with the service's reason when it cannot be reached.
+    // Throws a UserError with the service's reason when it cannot be reached.
     virtual SystemVoice& connectSystemVoice() = 0;
 };
 
@@ -44,7 +49,7 @@ public:
 class SystemVoiceLoss {
 public:
     virtual ~SystemVoiceLoss() = default;
-    virtual void systemVoiceLost(const std::string& detail) = 0;
+    virtual void systemVoiceLost(const LocalText& reason) = 0;
 };
 
 }  // namespace tarvika

@@ -1,6 +1,7 @@
 #include "speech/tform4.h"
 
 #include "host/qt_text.h"
+#include "messages/user_error.h"
 
 #include <QAccessible>
 #include <QGridLayout>
@@ -17,13 +18,13 @@ namespace tarvika {
 namespace {
 
 // Handlers must not let an error out into Qt: the error box shows it.
-template <typename Handler>
-void reporting(Host& host, Handler handler)
+template <typename Model, typename Handler>
+void reporting(Model& model, Handler handler)
 {
     try {
         handler();
     } catch (const std::exception& error) {
-        host.showError(error.what());
+        showErrorIn(model.host(), model.languagebase(), error);
     }
 }
 
@@ -103,16 +104,16 @@ TForm4::TForm4(VoiceDialog& model, QWidget* parent) : QDialog(parent), model_(mo
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
     // Only the user's acts reach the model; showing its state blocks these signals.
     connect(voicelist, &QListWidget::currentRowChanged, this, [this](int row) {
-        reporting(model_.host(), [&] { model_.pickVoice(row); });
+        reporting(model_, [&] { model_.pickVoice(row); });
         showModel();
     });
     for (VoiceTrack t : kTracks)
         connect(slider(t), &QSlider::valueChanged, this, [this, t](int value) {
-            reporting(model_.host(), [&] { model_.moveTrack(t, value); });
+            reporting(model_, [&] { model_.moveTrack(t, value); });
             showModel();
         });
 
-    reporting(model_.host(), [this] { model_.FormCreate(); });
+    reporting(model_, [this] { model_.FormCreate(); });
     showModel();
 }
 
@@ -189,7 +190,7 @@ bool TForm4::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         model_.setActive(true);
-        reporting(model_.host(), [this] { model_.FormActivate(); });
+        reporting(model_, [this] { model_.FormActivate(); });
         showModel();
     } else if (event->type() == QEvent::WindowDeactivate) {
         model_.setActive(false);
@@ -217,7 +218,7 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
     };
-    if (entered()) reporting(model_.host(), [&] {
+    if (entered()) reporting(model_, [&] {
         if (watched == voicelist) model_.voicelistEnter();
         else if (watched == pitchtb) model_.trackEnter(VoiceTrack::Pitch);
         else if (watched == speedtb) model_.trackEnter(VoiceTrack::Speed);

@@ -44,7 +44,7 @@ std::string VoiceDialog::chosenEntry() const
 void VoiceDialog::connectSystemVoice()
 {
     if (systemVoiceConnected()) return;
-    if (!connector_) throw std::runtime_error("The system voice is not connected");
+    if (!connector_) throw UserError({kNotConnectedMessage, {}});
     s_.speech.connectSystemVoice(&connector_->connectSystemVoice());
 }
 

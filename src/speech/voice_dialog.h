@@ -82,6 +82,7 @@ public:
 
     // Where the dialog's errors are shown.
     Host& host() { return s_.host; }
+    int languagebase() const { return s_.languagebase; }
 
     // True once the system voice is connected.
     bool systemVoiceConnected() const { return s_.speech.systemVoiceConnected(); }

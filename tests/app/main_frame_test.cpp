@@ -4,10 +4,12 @@
 #include "fake_engines.h"
 #include "sim_tone_timer.h"
 #include "temp_folder.h"
+#include "messages/user_error.h"
 #include "runtime/basic_error.h"
 #include "sound/bank/riff_wave.h"
 #include "sound/bank/sound_bank_file.h"
 
+#include "text/cp1250.h"
 #include "tone_log_port.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +65,7 @@ struct FrameFixture : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     void setupSpeechEngine() override { binding.setup(engineAvailable ? &engine : nullptr); }
     SoundPort* openSoundDevice() override
     {
-        if (!soundDevice) throw std::runtime_error("OpenAL cannot be initialized");
+        if (!soundDevice) throw UserError({131, {}});  // "OpenAL cannot be initialized: no audio output device"
         return nullptr;
     }
     void showMenu(const MainMenu& menu) override
@@ -156,7 +158,7 @@ TEST_F(FrameFixture, ReadOnlySettingsFolderIsReportedAndLaterStepsAreSkipped)
     create();
     fs::permissions(folder, fs::perms::owner_all);
     ASSERT_EQ(host.errors().size(), 1u);
-    EXPECT_EQ(host.errors()[0], "Unable to write to " + (folder / "tarvika.ini").string());
+    EXPECT_EQ(host.errors()[0], "Do souboru " + (folder / "tarvika.ini").string() + " nelze zapisovat");
     EXPECT_EQ(runtime.basicpeek(0), 0) << "the memory image step did not run";
 }
 
@@ -229,7 +231,7 @@ TEST_F(FrameFixture, WithoutAudioOutputOneBoxComesAfterTheWindowAndTheRestStarts
     frame().windowShown();
     EXPECT_EQ(host.errors(), std::vector<std::string>{"No audio output could be opened. The program runs with the "
                                                       "screen alone, without speech or sounds. Reason: OpenAL "
-                                                      "cannot be initialized"});
+                                                      "cannot be initialized: no audio output device"});
     EXPECT_FALSE(waves.prepared());
     EXPECT_NO_THROW(waves.find("beep"));
     EXPECT_EQ(core.input.brailletable.brlcharcount, 1);
@@ -248,6 +250,76 @@ TEST_F(FrameFixture, DamagedSoundBankIsReported)
     create();
     ASSERT_EQ(host.errors().size(), 1u);
     EXPECT_NE(host.errors()[0].find("sounds.dat"), std::string::npos) << host.errors()[0];
+}
+
+// What goes wrong at start-up is told in the language of the captions, with no English inside;
+// the English session keeps its texts.
+TEST_F(FrameFixture, StartUpProblemsAreToldInTheInterfaceLanguage)
+{
+    const struct {
+        int base;
+        std::vector<std::string> told;  // UTF-8; an English text is compared up to its detail
+    } cases[] = {
+        {1000,
+         {"Nelze otevřít žádný zvukový výstup. Program poběží jen s obrazovkou, bez řeči a zvuků. Důvod: není k "
+          "dispozici zvukový server ani zvukové zařízení",
+          "Soubor sounds.dat je poškozený."}},
+        {3000,
+         {"Nie je možné otvoriť žiadny zvukový výstup. Program bude bežať len s obrazovkou, bez reči a zvukov. Dôvod: "
+          "nie je k dispozícii zvukový server ani zvukové zariadenie",
+          "Súbor sounds.dat je poškodený."}},
+        {2000,
+         {"No audio output could be opened. The program runs with the screen alone, without speech or sounds. "
+          "Reason: OpenAL cannot be initialized: no audio output device",
+          "sounds.dat is damaged: "}},
+    };
+    soundDevice = false;
+    engineAvailable = false;
+    std::ofstream("sounds.dat", std::ios::binary) << "\xff\x0a\x00junk";
+    for (const auto& c : cases) {
+        std::ofstream("tarvika.ini") << "[environment]\nlanguage=" << c.base << "\n";
+        const std::size_t before = host.errors().size();
+        frame_.reset();
+        create();
+        ASSERT_EQ(host.errors().size() - before, c.told.size()) << c.base;
+        for (std::size_t i = 0; i < c.told.size(); ++i) {
+            const std::string told = cp1250ToUtf8(host.errors()[before + i]);
+            EXPECT_EQ(told.substr(0, c.base == 2000 ? c.told[i].size() : std::string::npos), c.told[i]) << c.base;
+        }
+    }
+}
+
+// A braille table that gives the six keys nothing to type is told once; the key names still load.
+TEST_F(FrameFixture, BrailleTableThatTypesNothingIsToldOnce)
+{
+    const struct {
+        const char* table;
+        bool told;
+    } cases[] = {
+        {"", true},
+        {"[prefixes]\n#cap=6\n", true},
+        {"[characters]\na=17\nb=21\nc=\n=1\n", true},  // no chord of the six keys, or no text
+        {"[#cap]\nA=1\n", true},                       // under a prefix only
+        {"\xEF\xBB\xBF\x00\x01garbage\n", true},
+        {"[characters]\na=1\n", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream("czech.ebt", std::ios::binary) << c.table;
+        const std::size_t before = host.errors().size();
+        frame_.reset();
+        create();
+        const std::vector<std::string> told(host.errors().begin() + static_cast<std::ptrdiff_t>(before),
+                                            host.errors().end());
+        if (c.told) {
+            EXPECT_EQ(told, std::vector<std::string>{utf8ToCp1250(
+                                "Soubor czech.ebt neobsahuje žádné znaky Braillova písma, braillská klávesnice proto "
+                                "nic nenapíše.")})
+                << c.table;
+        } else {
+            EXPECT_TRUE(told.empty()) << c.table;
+        }
+        EXPECT_NE(findkeyname(core.input.keynames, 'a'), nullptr) << c.table;
+    }
 }
 
 TEST_F(FrameFixture, StartRunsTheProgramPrintsReadyAndEnablesTheMenuAgain)
@@ -304,7 +376,7 @@ TEST_F(FrameFixture, ErrorInARunLeavesTheItemsDisabledButExitWorks)
 {
     create();
     program = [] { throw BasicError("'$G' is not a valid integer value"); };
-    runReportingErrors(host, [this] { frame().StartsubmenuClick(); });
+    runReportingErrors(host, app.languagebase, [this] { frame().StartsubmenuClick(); });
     ASSERT_EQ(host.errors(), std::vector<std::string>{"'$G' is not a valid integer value"});
     EXPECT_TRUE(frame().running());
     EXPECT_TRUE(runtimeState.screen.line(0).empty()) << "no ready after an error";

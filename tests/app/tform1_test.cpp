@@ -89,7 +89,7 @@ private slots:
             {MenuItem::braillekeyboarditem, "&Braillská klávesnice", QKeySequence("Ctrl+B")},
             {MenuItem::soundssubmenu, "&Zvuky...", QKeySequence("Ctrl+D")},
             {MenuItem::Voicesubmenu, "&Hlas...", QKeySequence("Ctrl+H")},
-            {MenuItem::usesapi5submenu, "Používat hlas SA&PI5", QKeySequence("Ctrl+P")},
+            {MenuItem::usesapi5submenu, "&Používat systémovou hlasovou službu", QKeySequence("Ctrl+P")},
             {MenuItem::environmentsubmenu, "Prostř&edí...", QKeySequence("Ctrl+E")},
             {MenuItem::helpmenu, "Ná&pověda", {}},
             {MenuItem::aboutsubmenu, "O progr&amu", {}},

@@ -187,7 +187,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     ASSERT_TRUE(host.errors().empty());
 
     const std::string longText(1000, 'a');  // 10 s for the fake voice
-    host.schedule(50, [&] { systemVoice.lose("gone"); });
+    host.schedule(50, [&] { systemVoice.lose({139, {}}); });  // "speech-dispatcher closed the connection"
     program = [&] {
         core.runtime.printtext(longText, 0);
         EXPECT_LT(host.now(), 100) << "the wait ended with the connection";
@@ -198,7 +198,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     frame.StartsubmenuClick();
     EXPECT_EQ(host.errors(), std::vector<std::string>{"The connection to the system speech service "
                                                       "(speech-dispatcher) was lost; the program's own voice "
-                                                      "speaks from now on. Reason: gone"});
+                                                      "speaks from now on. Reason: speech-dispatcher closed the connection"});
     EXPECT_EQ(engine.texts, (std::vector<std::string>{"ahoj", "vsetko", "ready"}));
     EXPECT_EQ(systemVoice.texts.size(), 1u);
     EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);

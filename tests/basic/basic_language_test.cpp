@@ -5,12 +5,14 @@
 #include "basic/program_text.h"
 #include "messages/resource_localizer.h"
 #include "runtime/basic_error.h"
+#include "runtime/io_error.h"
 #include "replay_run.h"
 #include "temp_folder.h"
 #include "text/cp1250.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace tarvika {
@@ -109,7 +111,19 @@ TEST(BasicErrors, AreSaidInTheLanguageOfTheProgram)
     EXPECT_EQ(cp1250ToUtf8(basic::errorText(division, 1000)), "Dělení nulou na řádku 30");
     EXPECT_EQ(cp1250ToUtf8(basic::errorText(division, 3000)), "Delenie nulou v riadku 30");
     const ProgramError expected(ErrorKind::Syntax, 20, basic::DetailKind::Expected, "line number");
-    EXPECT_EQ(cp1250ToUtf8(basic::errorText(expected, 1000)), "Chyba syntaxe na řádku 20: očekáváno číslo řádku");
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(expected, 1000)), "Chyba syntaxe na řádku 20: očekává se číslo řádku");
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(expected, 3000)), "Chyba syntaxe v riadku 20: očakáva sa číslo riadku");
+    // A file's name stands inside the Czech and Slovak texts; without one no space is left over.
+    const ProgramError named(ErrorKind::FileNotFound, 40, basic::DetailKind::None, "DATA.DTA");
+    const ProgramError unnamed(ErrorKind::FileNotFound, 40);
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(named, 1000)), "Soubor DATA.DTA nenalezen na řádku 40");
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(unnamed, 3000)), "Súbor sa nenašiel v riadku 40");
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(unnamed, 2000)), "File not found in line 40");
+    // A run-time routine's own error is said in the program's language too.
+    ProgramError routine(ErrorKind::RunTime, 50, basic::DetailKind::None, "Disk full");
+    routine.cause = std::make_exception_ptr(IoError(ENOSPC));
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(routine, 1000)), "Disk je plný na řádku 50");
+    EXPECT_EQ(cp1250ToUtf8(basic::errorText(routine, 2000)), "Disk full in line 50");
     // Every message of the interpreter exists in every language.
     for (const int base : {1000, 2000, 3000})
         for (int n = 70; n <= 99; ++n) EXPECT_FALSE(TResourceLocalizer::GetString(base, n).empty()) << base + n;

@@ -6,6 +6,9 @@
 2. While the running copy cannot answer (stopped by its pid), a third start opens, tells why in a
    box that belongs to its window, and never writes ram.dat; the running copy's Exit does.
 3. A copy in another folder runs beside them.
+4. A lock that a copy on another computer left two days ago (a shared folder) gives way: the
+   program starts as the owner, tells the user once, in the session's language, and its Exit
+   writes ram.dat.
 Usage: second_copy.py APP_DIR
 """
 import os
@@ -78,6 +81,38 @@ def another_folder_is_another_program(work):
         two.kill()
 
 
+def old_lock_of_another_computer_gives_way(work):
+    log = os.path.join(work, "stale-speech.log")
+    folder = os.path.join(work, "stale")
+    program = Program(APP, folder, env={"TARVIKA_SPEECH_LOG": log})
+    lock = os.path.join(program.folder, ".tarvika.lock")
+    with open(lock, "w") as f:
+        f.write("4242\ntarvika\nnotebook-elsewhere\n")
+    two_days_ago = time.time() - 2 * 24 * 3600
+    os.utime(lock, (two_days_ago, two_days_ago))
+    try:
+        program.start()
+        program.confirm_box(timeout=20)
+        time.sleep(1)
+        assert not program.boxes(), "the user was told more than once"
+        program.exit()
+    finally:
+        program.kill()
+    assert os.path.exists(program.ram_path()), "Exit did not write ram.dat"
+    with open(log, encoding="utf-8") as f:
+        told = [line for line in f if " say " in line and "notebook-elsewhere" in line]
+    assert len(told) == 1, f"the box naming the other computer was said {len(told)} times: {told}"
+    assert "Zámek" in told[0], f"not told in Czech: {told[0]}"
+
+    again = Program(APP, folder).start()
+    try:
+        time.sleep(1)
+        assert not again.boxes(), "the next start told it again"
+        again.exit()
+    finally:
+        again.kill()
+
+
 def main():
     work = workspace("tarvika-second-copy-")
     recorder = wm = first = None
@@ -87,6 +122,7 @@ def main():
         first = second_start_brings_the_first_forward(work, recorder)
         unreachable_copy_keeps_its_hands_off_the_saved_game(work, first)
         another_folder_is_another_program(work)
+        old_lock_of_another_computer_gives_way(work)
         print("ok")
     finally:
         if first is not None:

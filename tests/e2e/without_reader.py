@@ -89,7 +89,7 @@ def main():
         assert main_window and box, "the main window or the error box never showed"
         assert not box_before_main, "the error box appeared before the main window"
         wait_until(lambda: xdo("getwindowfocus").strip() == box, "the error box did not take the focus")
-        wait_until(lambda: "File not found" in program.said(), f"the box was not read: {program.said()}")
+        wait_until(lambda: "Soubor nebyl nalezen" in program.said(), f"the box was not read: {program.said()}")
         assert CAPTION not in program.said(), "the caption came before the box was closed"
 
         caption = program.expect_said([CAPTION], "after the box")

@@ -66,13 +66,22 @@ TEST(ResourceLocalizer, MissingIdsGiveEmptyText) {
     }
 }
 
-// The screen reader setting's captions and the check box states the dialogs say.
-constexpr int kReaderMessages[] = {55, 56, 57, 58, 59, 60};
+// The program's later messages: start-up and service reasons, the screen reader setting, the
+// interpreter's errors, the files and the reasons behind the boxes.
+std::vector<int> laterMessages()
+{
+    std::vector<int> numbers;
+    for (int n = 50; n <= 60; ++n) numbers.push_back(n);
+    for (int n = 70; n <= 99; ++n) numbers.push_back(n);
+    for (int n = 120; n <= 148; ++n) numbers.push_back(n);
+    return numbers;
+}
 
 TEST(ResourceLocalizer, EveryMessageExistsInEveryLanguage) {
     std::vector<int> numbers;
     for (int n = 0; n < kMessageCount; ++n) numbers.push_back(n);
-    numbers.insert(numbers.end(), std::begin(kReaderMessages), std::end(kReaderMessages));
+    const std::vector<int> later = laterMessages();
+    numbers.insert(numbers.end(), later.begin(), later.end());
     for (const int base : kBases) {
         for (const int n : numbers) {
             const std::string text = TResourceLocalizer::GetString(base, n);
@@ -81,6 +90,10 @@ TEST(ResourceLocalizer, EveryMessageExistsInEveryLanguage) {
             EXPECT_LE(text.size(), 255u) << id;
             // No text uses '?', so one here is a character that had no Windows-1250 form.
             EXPECT_EQ(text.find('?'), std::string::npos) << id;
+            // Czech and Slovak say it in their own words.
+            if (base != 2000 && n >= 50) {
+                EXPECT_NE(text, TResourceLocalizer::GetString(2000, n)) << id;
+            }
         }
     }
 }

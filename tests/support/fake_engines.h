@@ -84,11 +84,11 @@ public:
     }
 
     // The service goes away: the texts it had are never ended, the listener hears of the loss.
-    void lose(const std::string& detail)
+    void lose(const LocalText& reason = {kNotConnectedMessage, {}})
     {
         ++generation_;
-        host_.post([this, detail] {
-            if (listener_) listener_->ConnectionLost(detail);
+        host_.post([this, reason] {
+            if (listener_) listener_->ConnectionLost(reason);
         });
     }
 

@@ -1,6 +1,8 @@
 #define AL_ALEXT_PROTOTYPES
 #include "audio/openal/openal_output.h"
 
+#include "messages/user_error.h"
+
 #include <AL/alext.h>
 
 #include <algorithm>
@@ -29,16 +31,23 @@ std::unique_ptr<AudioDevice> OpenAlOutput::open(std::chrono::milliseconds idlePa
                                        idlePause);
 }
 
+namespace {
+
+constexpr int kNoDeviceMessage = 131;   // "OpenAL cannot be initialized: no audio output device"
+constexpr int kNoContextMessage = 132;  // "OpenAL cannot be initialized: no audio context"
+
+}  // namespace
+
 OpenAlOutput::OpenAlOutput(AudioDevice& device) : device_(device)
 {
     alDevice_ = alcOpenDevice(nullptr);
-    if (!alDevice_) throw std::runtime_error("OpenAL cannot be initialized: no audio output device");
+    if (!alDevice_) throw UserError({kNoDeviceMessage, {}});
     const ALCint attributes[] = {ALC_FREQUENCY, kMixRate, 0};
     context_ = alcCreateContext(alDevice_, attributes);
     if (!context_ || !alcMakeContextCurrent(context_)) {
         if (context_) alcDestroyContext(context_);
         alcCloseDevice(alDevice_);
-        throw std::runtime_error("OpenAL cannot be initialized: no audio context");
+        throw UserError({kNoContextMessage, {}});
     }
     canPause_ = alcIsExtensionPresent(alDevice_, "ALC_SOFT_pause_device");
     alGenSources(1, &source_);

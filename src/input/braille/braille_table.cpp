@@ -59,6 +59,23 @@ void loadbrailletable(BrailleTable& table, const std::string& fileName)
     }
 }
 
+bool typesAnything(const BrailleTable& table)
+{
+    const auto isChord = [](const std::string& pattern) {
+        if (pattern.empty()) return false;
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            if (pattern[i] < '1' || pattern[i] > '6') return false;
+            if (i > 0 && pattern[i] <= pattern[i - 1]) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < table.brlcharcount; ++i) {
+        const brlchartype& cell = table.brlchars[i];
+        if (cell.section.empty() && !cell.text.empty() && isChord(cell.pattern)) return true;
+    }
+    return false;
+}
+
 std::string braillelookup(const BrailleTable& table, const std::string& pattern, std::string& brailleprefix)
 {
     // Later releases of a chord look up the empty pattern; they must never type or switch anything,

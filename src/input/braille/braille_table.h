@@ -41,6 +41,10 @@ inline constexpr const char* kCapitalPrefix = "#cap";
 // Throws IoError when the file cannot be opened or read; what was read before stays.
 void loadbrailletable(BrailleTable& table, const std::string& fileName);
 
+// True when some cell of the plain section can be typed: its pattern is a chord of the six keys
+// (dots 1 to 6, ascending, each once) and it types text. A table without one types nothing at all.
+bool typesAnything(const BrailleTable& table);
+
 // The text the cell `pattern` types under the prefix state `brailleprefix`, which it updates:
 // the space chord types " " and ends any prefix; a prefix sign's cell types nothing and puts the
 // sign in force; otherwise the first cell of the prefix's section with that pattern, after which the

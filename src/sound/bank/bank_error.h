@@ -1,27 +1,35 @@
 #pragma once
 
+#include "messages/user_error.h"
+
 #include <stdexcept>
 #include <string>
 
 namespace tarvika {
 
 // A wave image that is not a playable RIFF WAVE.
-class WaveInvalid : public std::runtime_error {
+class WaveInvalid : public std::runtime_error, public Localized {
 public:
-    WaveInvalid() : std::runtime_error("Wave is invalid") {}
+    static constexpr int kMessage = 127;  // "Wave is invalid"
+    WaveInvalid() : std::runtime_error(inEnglish({kMessage, {}})) {}
+    std::string localizedText(int base) const override { return localized(base, {kMessage, {}}); }
 };
 
-// A sound bank file whose container cannot be read: "<file> is damaged: <detail>".
-class SoundBankDamaged : public std::runtime_error {
+// A sound bank file whose container cannot be read: "<file> is damaged: <detail>". The detail is
+// for the log; the user is told which file is damaged.
+class SoundBankDamaged : public std::runtime_error, public Localized {
 public:
+    static constexpr int kMessage = 126;  // "%1 is damaged: %2"
     explicit SoundBankDamaged(const std::string& detail, const std::string& file = "sounds.dat")
-        : std::runtime_error(file + " is damaged: " + detail), detail_(detail)
+        : std::runtime_error(inEnglish({kMessage, {file, detail}})), detail_(detail), file_(file)
     {
     }
     const std::string& detail() const { return detail_; }
+    std::string localizedText(int base) const override { return localized(base, {kMessage, {file_, detail_}}); }
 
 private:
     std::string detail_;
+    std::string file_;
 };
 
 }  // namespace tarvika

@@ -1,6 +1,7 @@
 #include "speech/espeak/espeak_engine.h"
 
 #include "host/host.h"
+#include "messages/user_error.h"
 #include "audio/mix/pcm_stream.h"
 #include "speech/espeak/control_tag.h"
 #include "text/cp1250.h"
@@ -15,6 +16,13 @@
 namespace tarvika {
 
 namespace {
+
+// What the engine refuses, as the user is told.
+constexpr int kNotAvailable = 144;  // "The espeak-ng speech engine is not available"
+constexpr int kNoSuchVoice = 145;   // "No such espeak-ng voice"
+constexpr int kCannotSelect = 146;  // "espeak-ng cannot select the voice %1"
+constexpr int kTextRefused = 147;   // "espeak-ng refused the text (error %1)"
+constexpr int kTagRefused = 148;    // "espeak-ng refused the control tag %1"
 
 constexpr int kCallbackMs = 100;
 constexpr std::uint32_t kEspeakMaxVolume = 200;
@@ -144,8 +152,8 @@ std::vector<std::string> EspeakEngine::voices() const
 
 void EspeakEngine::select(std::size_t index)
 {
-    if (!available_) throw std::runtime_error("The espeak-ng speech engine is not available");
-    if (index >= voices_.size()) throw std::runtime_error("No such espeak-ng voice");
+    if (!available_) throw UserError({kNotAvailable, {}});
+    if (index >= voices_.size()) throw UserError({kNoSuchVoice, {}});
     // The voice that speaks already: loading it and its dictionary again would only take time.
     if (index == selected_) return;
     if (!stream_) {
@@ -155,7 +163,7 @@ void EspeakEngine::select(std::size_t index)
     // The voice is switched at once, not in turn with the queued texts: let synthesis finish first.
     espeak_Synchronize();
     if (espeak_SetVoiceByName(voices_[index].name.c_str()) != EE_OK)
-        throw std::runtime_error("espeak-ng cannot select the voice " + voices_[index].name);
+        throw UserError({kCannotSelect, {utf8ToCp1250(voices_[index].name)}});
     selected_ = index;
     applyAttributes();
 }
@@ -184,7 +192,7 @@ void EspeakEngine::textData(const std::string& cp1250)
     if (result != EE_OK) {
         --synthesizing_;
         textFinished();
-        throw std::runtime_error("espeak-ng refused the text (error " + std::to_string(result) + ")");
+        throw UserError({kTextRefused, {std::to_string(result)}});
     }
 }
 
@@ -233,7 +241,7 @@ void EspeakEngine::inject(const std::string& tag)
             applied = volumeSet(t.value);
             break;
         }
-        if (!applied) throw std::runtime_error("espeak-ng refused the control tag " + tag);
+        if (!applied) throw UserError({kTagRefused, {tag}});
     }
 }
 

@@ -27,6 +27,15 @@ namespace tarvika {
 namespace {
 
 constexpr int kConnectTimeoutMs = 8000;
+
+// Why the service cannot be used, as the user is told.
+constexpr int kCannotConnect = 133;    // libspeechd's own reason in English
+constexpr int kNoAnswer = 134;         // "speech-dispatcher does not answer"
+constexpr int kSettingsRefused = 135;  // "speech-dispatcher refused the connection's settings"
+constexpr int kNoEvent = 136;          // "cannot create an event for the speech-dispatcher connection"
+constexpr int kRequestRefused = 137;   // "speech-dispatcher did not take a request"
+constexpr int kCannotWatch = 138;      // "cannot watch the connection to speech-dispatcher"
+constexpr int kClosed = 139;           // "speech-dispatcher closed the connection"
 constexpr auto kCloseTimeout = std::chrono::milliseconds(1000);
 // With its espeak-ng module, speech-dispatcher's default volume is about 10 dB louder at the sound
 // server than the program's own engine at its default volume, and its loudest samples reach full
@@ -62,7 +71,7 @@ struct SpeechdVoice::Link {
     std::mutex mutex;  // guards the members up to `listener`
     std::condition_variable changed;
     State state = State::Connecting;
-    std::string detail;  // why connecting failed or the connection was lost
+    LocalText detail;  // why connecting failed or the connection was lost
     std::deque<Request> requests;
     bool closing = false;
     bool finished = false;  // the connection's thread has closed the connection and ends
@@ -74,12 +83,13 @@ namespace {
 
 using Link = SpeechdVoice::Link;
 
-SPDConnection* open(bool autospawn, std::string& detail)
+SPDConnection* open(bool autospawn, LocalText& detail)
 {
     char* error = nullptr;
     SPDConnection* connection =
         spd_open2("tarvika", "main", nullptr, SPD_MODE_THREADED, nullptr, autospawn ? 1 : 0, &error);
-    if (!connection) detail = error ? error : "unknown error";
+    // libspeechd's own text is kept for the English session and the log.
+    if (!connection) detail = {kCannotConnect, {utf8ToCp1250(error ? error : "unknown error")}};
     std::free(error);
     return connection;
 }
@@ -124,7 +134,7 @@ void notice(std::size_t, std::size_t clientId, SPDNotificationType type)
     ::pthread_setcancelstate(cancelState, nullptr);
 }
 
-void settle(const std::shared_ptr<Link>& link, Link::State state, const std::string& detail)
+void settle(const std::shared_ptr<Link>& link, Link::State state, const LocalText& detail)
 {
     {
         std::lock_guard lock(link->mutex);
@@ -135,7 +145,7 @@ void settle(const std::shared_ptr<Link>& link, Link::State state, const std::str
     postToHost(link, [] {});  // wakes a wait in the event loop
 }
 
-void lose(const std::shared_ptr<Link>& link, const std::string& detail)
+void lose(const std::shared_ptr<Link>& link, const LocalText& detail)
 {
     settle(link, Link::State::Lost, detail);
     postToHost(link, [link, detail] {
@@ -177,7 +187,7 @@ void serveRequests(const std::shared_ptr<Link>& link, SPDConnection* connection,
         }
         for (const Link::Request& request : batch) {
             if (!execute(connection, request)) {
-                lose(link, "speech-dispatcher did not take a request");
+                lose(link, {kRequestRefused, {}});
                 return;
             }
         }
@@ -185,11 +195,11 @@ void serveRequests(const std::shared_ptr<Link>& link, SPDConnection* connection,
         pollfd fds[2] = {{watch, POLLRDHUP, 0}, {link->wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            lose(link, "cannot watch the connection to speech-dispatcher");
+            lose(link, {kCannotWatch, {}});
             return;
         }
         if (fds[0].revents != 0) {
-            lose(link, "speech-dispatcher closed the connection");
+            lose(link, {kClosed, {}});
             return;
         }
         std::uint64_t count = 0;
@@ -207,7 +217,7 @@ void serve(std::shared_ptr<Link> link, bool autospawn)
     sigaddset(&pipe, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
-    std::string detail;
+    LocalText detail;
     SPDConnection* connection = open(autospawn, detail);
     if (!connection) {
         settle(link, Link::State::Failed, detail);
@@ -223,9 +233,9 @@ void serve(std::shared_ptr<Link> link, bool autospawn)
         // A copy of the socket that libspeechd cannot close: it tells when the service hangs up.
         const int watch = ::dup(connection->socket);
         if (client < 0 || watch < 0 || !prepare(connection)) {
-            settle(link, Link::State::Failed, "speech-dispatcher refused the connection's settings");
+            settle(link, Link::State::Failed, {kSettingsRefused, {}});
         } else {
-            settle(link, Link::State::Connected, {});
+            settle(link, Link::State::Connected, LocalText{});
             serveRequests(link, connection, watch);
         }
         // Closing ends libspeechd's thread, so no callback runs afterwards.
@@ -250,7 +260,7 @@ int SpeechdVoice::volume()
 
 SpeechdVoice::SpeechdVoice(Host& host, bool autospawn) : link_(std::make_shared<Link>(host))
 {
-    if (link_->wake < 0) throw std::runtime_error("cannot create an event for the speech-dispatcher connection");
+    if (link_->wake < 0) throw UserError({kNoEvent, {}});
     worker_ = std::thread(serve, link_, autospawn);
     const std::int64_t deadline = host.monotonicMs() + kConnectTimeoutMs;
     auto state = [this] {
@@ -259,13 +269,13 @@ SpeechdVoice::SpeechdVoice(Host& host, bool autospawn) : link_(std::make_shared<
     };
     while (state() == Link::State::Connecting && host.monotonicMs() < deadline) host.waitForNonInputEventsFor(50);
     if (state() == Link::State::Connected) return;
-    std::string reason;
+    LocalText reason;
     {
         std::lock_guard lock(link_->mutex);
-        reason = link_->state == Link::State::Connecting ? "speech-dispatcher does not answer" : link_->detail;
+        reason = link_->state == Link::State::Connecting ? LocalText{kNoAnswer, {}} : link_->detail;
     }
     shutDown();
-    throw std::runtime_error(reason);
+    throw UserError(reason);
 }
 
 SpeechdVoice::~SpeechdVoice()

@@ -44,7 +44,7 @@ public:
         events.push_back("end");
         lastEnd = std::chrono::steady_clock::now();
     }
-    void ConnectionLost(const std::string& detail) override { events.push_back("lost: " + detail); }
+    void ConnectionLost(const LocalText& reason) override { events.push_back("lost: " + inEnglish(reason)); }
     std::size_t ends() const { return count("end"); }
     std::size_t count(const std::string& event) const
     {
@@ -158,7 +158,7 @@ TEST_F(SpeechdVoiceTest, AServiceKilledMidTextIsReportedOnceAndNothingWaitsOrFai
     EngineBinding engine(state);
     Speech speech(state, host, engine);
     struct Watcher final : SystemVoiceLoss {
-        void systemVoiceLost(const std::string& detail) override { details.push_back(detail); }
+        void systemVoiceLost(const LocalText& reason) override { details.push_back(inEnglish(reason)); }
         std::vector<std::string> details;
     } watcher;
     speech.watchSystemVoice(&watcher);
