@@ -66,7 +66,7 @@ void Application::setupSpeechEngine()
     core_.engine.setup(espeak_.get());
     if (!audio_ && !audioStart_)
         audioStart_ = std::make_unique<AudioStart>(
-            host_, [this](std::unique_ptr<AudioDevice> device, const std::string& failure) {
+            host_, [this](std::unique_ptr<AudioDevice> device, std::exception_ptr failure) {
                 audioOpened(std::move(device), failure);
             });
 }
@@ -77,16 +77,21 @@ SoundPort* Application::openSoundDevice()
     return soundPort_.get();
 }
 
-void Application::audioOpened(std::unique_ptr<AudioDevice> device, const std::string& failure)
+void Application::audioOpened(std::unique_ptr<AudioDevice> device, std::exception_ptr failure)
 {
     if (!device) {
         // Without an audio output the program runs with the screen alone.
-        if (form1_) form1_->frame().notice(form1_->frame().message(52) + " " + failure);
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            logError(error.what());
+            if (form1_) form1_->frame().notice(form1_->frame().message(52) + " " + errorText(error, core_.app.languagebase));
+        }
     } else {
         audio_ = std::move(device);
         if (espeak_) espeak_->attach(*audio_);
         soundPort_ = std::make_unique<MixSoundPort>(*audio_);
-        runReportingErrors(host_, [this] { core_.waves.attach(*soundPort_); });
+        runReportingErrors(host_, core_.app.languagebase, [this] { core_.waves.attach(*soundPort_); });
         // A sound server that answered only after the window came up silent: the caption tells the
         // user that the program now speaks, unless a run or a dialog has the user's ear.
         if (!afterAudio_ && firstWordsSaid_ && !form1_->frame().running() && !QApplication::activeModalWidget())

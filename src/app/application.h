@@ -75,7 +75,7 @@ public:
 private:
     // What the opening of the audio came to: the engine and the sound bank play from now on, or
     // one box says why there is no audio.
-    void audioOpened(std::unique_ptr<AudioDevice> device, const std::string& failure);
+    void audioOpened(std::unique_ptr<AudioDevice> device, std::exception_ptr failure);
     // Runs `then` once the audio has opened or failed, a few seconds at the latest, so that the
     // first things said are heard.
     void afterAudioSettles(std::function<void()> then);

@@ -28,13 +28,13 @@ void open(const std::shared_ptr<AudioStart::Shared>& shared, Host& host)
 {
     EspeakEngine::prepareOutput();
     std::unique_ptr<AudioDevice> device;
-    std::string failure;
+    std::exception_ptr failure;
     try {
         device = openAudioOutput();
         RealtimeKit kit;
         raiseAudioPriority(*device, kit);
-    } catch (const std::exception& error) {
-        failure = error.what();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
     }
     std::unique_lock lock(shared->mutex);
     if (shared->abandoned) {

@@ -3,6 +3,7 @@
 #include "audio/mix/audio_device.h"
 #include "host/host.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ namespace tarvika {
 // through the host: the device, or why there is none.
 class AudioStart {
 public:
-    using Done = std::function<void(std::unique_ptr<AudioDevice> device, const std::string& failure)>;
+    using Done = std::function<void(std::unique_ptr<AudioDevice> device, std::exception_ptr failure)>;
 
     AudioStart(Host& host, Done done);
     // A thread still waiting for the server is left behind; what it opens later is closed there.

@@ -35,7 +35,7 @@ TEST_F(MenuVoiceTest, SaysCaptionStateAndShortcut)
     EXPECT_EQ(said(MenuItem::exitsubmenu), "Konec");
     EXPECT_EQ(said(MenuItem::Voicesubmenu), "Hlas kontrol há");
     EXPECT_EQ(said(MenuItem::braillekeyboarditem), "Braillská klávesnice zaškrtnuto kontrol bé");
-    EXPECT_EQ(said(MenuItem::usesapi5submenu), "Používat hlas SAPI5 nezaškrtnuto kontrol P")
+    EXPECT_EQ(said(MenuItem::usesapi5submenu), "Používat systémovou hlasovou službu nezaškrtnuto kontrol P")
         << "a letter without a key name is said as itself";
     EXPECT_EQ(cp1250ToUtf8(voice.caption(MenuItem::Voicesubmenu)), "&Hlas...");
 
@@ -82,7 +82,7 @@ TEST_F(MenuVoiceTest, AcceleratorOpensMenusInTheBarsOrder)
         {1000, 'P', std::nullopt, MenuItem::Programmenu},  // "&Program" before "Ná&pověda"
         {1000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},
         {1000, 'P', MenuItem::helpmenu, MenuItem::Programmenu},
-        {1000, 'P', MenuItem::settingsmenu, std::nullopt},  // its item "Používat hlas SA&PI5"
+        {1000, 'P', MenuItem::settingsmenu, std::nullopt},  // its item "&Používat systémovou hlasovou službu"
         {1000, 'S', std::nullopt, MenuItem::settingsmenu},
         {1000, 'S', MenuItem::Programmenu, std::nullopt},  // its item "&Spustit"
         {1000, 'X', std::nullopt, std::nullopt},

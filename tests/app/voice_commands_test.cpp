@@ -260,7 +260,7 @@ TEST_F(GoneVoice, WhenTheSystemVoiceIsLostDuringARun)
 {
     meet("SAPI5=1\n",
          [&] {
-             if (core.speechState.usesapi5) host.schedule(host.now() + 5, [&] { systemVoice.lose("gone"); });
+             if (core.speechState.usesapi5) host.schedule(host.now() + 5, [&] { systemVoice.lose(); });
              frame.StartsubmenuClick();
          },
          {"vsetko", "ready", "ahoj", "vsetko", "ready"});
