@@ -88,44 +88,34 @@ bool AudioDevice::maySound(SoundId id) const
     return end >= kForever || stillAhead(end);
 }
 
-void AudioDevice::stop(SoundId id)
+template <typename Change>
+void AudioDevice::changeSound(SoundId id, Change change)
 {
-    // A sound heard to its end needs no stop.
+    // A sound heard to its end needs no change.
     if (!maySound(id)) return;
     const Frame at = placeNow();
     {
         std::lock_guard lock(mixMutex_);
         MixedSound* sound = mixer_.sound(id);
         if (!sound || sound->end() <= at) return;
-        sound->stopFrom(at);
+        change(*sound, at);
     }
     changed(at);
+}
+
+void AudioDevice::stop(SoundId id)
+{
+    changeSound(id, [](MixedSound& sound, Frame at) { sound.stopFrom(at); });
 }
 
 void AudioDevice::setRate(SoundId id, double rate)
 {
-    if (!maySound(id)) return;
-    const Frame at = placeNow();
-    {
-        std::lock_guard lock(mixMutex_);
-        MixedSound* sound = mixer_.sound(id);
-        if (!sound || sound->end() <= at) return;
-        sound->setRate(at, rate);
-    }
-    changed(at);
+    changeSound(id, [rate](MixedSound& sound, Frame at) { sound.setRate(at, rate); });
 }
 
 void AudioDevice::setGain(SoundId id, float gain)
 {
-    if (!maySound(id)) return;
-    const Frame at = placeNow();
-    {
-        std::lock_guard lock(mixMutex_);
-        MixedSound* sound = mixer_.sound(id);
-        if (!sound || sound->end() <= at) return;
-        sound->setGain(at, gain);
-    }
-    changed(at);
+    changeSound(id, [gain](MixedSound& sound, Frame at) { sound.setGain(at, gain); });
 }
 
 bool AudioDevice::sounding(SoundId id) const

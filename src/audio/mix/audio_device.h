@@ -121,6 +121,9 @@ private:
     Frame placeNow();
     // The sound exists and its end has not been heard yet.
     bool maySound(SoundId id) const;
+    // Applies `change(sound, at)` to a sound that may still be heard, at the frame changes go now.
+    template <typename Change>
+    void changeSound(SoundId id, Change change);
     Frame changeableFrom();
     bool stillAhead(Frame frame) const;
     void changed(Frame from);

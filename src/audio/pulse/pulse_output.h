@@ -1,22 +1,19 @@
 #pragma once
 
 #include "audio/mix/audio_device.h"
+#include "audio/pulse/notice_timer.h"
+#include "audio/pulse/pulse_connection.h"
+#include "audio/pulse/server_clock.h"
+#include "audio/pulse/stream_watch.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <sys/types.h>
-#include <thread>
 #include <vector>
 
-struct pa_context;
 struct pa_stream;
-struct pa_threaded_mainloop;
-struct pa_time_event;
 
 namespace tarvika {
 
@@ -32,11 +29,15 @@ struct PulseLatency {
 // PipeWire's). The mix is rendered on libpulse's thread when the server asks for more; a change to
 // the mix is written over what the server holds queued, from the frame it changed at (the server
 // plays it if it has not yet taken that frame, and so does a sink that can rewind what it took).
-// The frame the server is taking now is estimated from what it last said and the time since, and
-// notices run a little before their frame is taken, so the program can place what follows there.
-// A watch thread makes sure the mix never stops while the output runs: a stream that stops asking
-// is given fresh audio, then connected anew; without a server the mix goes on into nowhere, so
-// sounds still end on time. The stream rests (corked) once the mix has been quiet for the idle pause.
+// The stream rests (corked) once the mix has been quiet for the idle pause, and wakes at the next
+// change. Without a server the mix goes on into nowhere, so sounds still end on time.
+//
+// Its parts: the connection (PulseConnection), where the server reads (ServerClock), the notices'
+// timer (NoticeTimer) and the watch that sets a stalled or lost stream going again (StreamWatch).
+// This class writes the queue and decides when to rest.
+//
+// Threads: the AudioDevice::Output calls come from the program's threads and take the mainloop's
+// lock; onWrite and the rest check run on libpulse's thread; recover() on the watch thread.
 class PulseOutput final : public AudioDevice::Output {
 public:
     // A device whose mix the default sink of the sound server plays. Throws std::runtime_error when
@@ -65,7 +66,7 @@ public:
     // The thread that renders the mix and feeds the server, and whether it runs in the real-time
     // round (the output asks for that itself; where only the desktop's RealtimeKit may grant it,
     // the caller asks there).
-    pid_t renderThread() const { return renderThread_.load(); }
+    pid_t renderThread() const { return connection_.thread(); }
     bool realtime() const;
     static constexpr int kRealtimePriority = 5;
 
@@ -73,40 +74,26 @@ public:
     // stream does that has stopped asking for audio.
     void stallForTest();
 
-    // How long the running stream may go without asking for audio before it is set going again.
-    static constexpr std::chrono::milliseconds kStallAfter{200};
-    // Notices run this long before their frame is taken: time for the program to place what
-    // follows there before the server takes it.
-    static constexpr Frame kNoticeLead = kMixRate * 5 / 1000;
+    static constexpr std::chrono::milliseconds kStallAfter = StreamWatch::kStallAfter;
 
 private:
-    static void onContextState(pa_context* context, void* self);
-    static void onStreamState(pa_stream* stream, void* self);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onUnderflow(pa_stream* stream, void* self);
     void connectLocked(std::chrono::milliseconds timeout);
     void disconnectLocked();
-    void close();
-    void watch();
-    void recover(bool reconnect, std::chrono::steady_clock::duration sinceProgress);
-    void setRunning(bool running);
+    void recover(bool reconnect, StreamWatch::Clock::duration quiet);
+    // The mix goes on without a server, by the time that passed.
+    void advanceWithoutServerLocked(StreamWatch::Clock::duration quiet);
     // The rest run with the mainloop's lock held.
-    bool streamReadyLocked() const;
     // Mixes frames [from, to) and writes them over the queue from `from` (to >= what is written).
     void writeLocked(Frame from, Frame to);
+    // Writes fresh audio from where the server reads now; returns that frame.
+    Frame refillLocked();
     void answerRequestLocked();
-    // Asks the server which frame it takes now; empty when it does not say within a while. Waits
-    // for the answer: never on the mainloop's own thread.
-    std::optional<Frame> askPlayingLocked();
-    void setClock(Frame playing, std::uint64_t atUs);
     void pauseLocked();
     void resumeLocked();
-    void runNoticesLocked();
-    void armNoticesLocked();
-    void armNoticesAtLocked(Frame next);
-    // Asks the server where it reads without waiting for the answer (the mainloop's own thread
-    // may not wait); with `thenRest`, the stream rests if the answer shows it has been quiet long enough.
-    void refreshClockLocked(bool thenRest = false);
+    void corkLocked(bool cork);
+    // Where the stream rests: the idle pause after the mix went quiet (or the output woke).
     Frame restFromLocked() const;
 
     AudioDevice& device_;
@@ -114,44 +101,18 @@ private:
     const Frame requestFrames_;
     const Frame idleFrames_;
 
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
-    pa_stream* stream_ = nullptr;
-    pa_time_event* deadline_ = nullptr;
-    pa_time_event* noticeTimer_ = nullptr;
-    std::uint64_t armedUs_ = ~std::uint64_t{0};  // when the notice timer goes off; none: all ones
-    bool timedOut_ = false;
-    bool timingDone_ = false;
-    bool refreshing_ = false;
-    bool restAfterRefresh_ = false;
-    std::uint64_t refreshAskedUs_ = 0;
-    // A server that does not say how much it holds within this is not waited for any longer.
-    static constexpr std::uint64_t kTimingWaitUs = 20000;
-    std::chrono::steady_clock::time_point nextReconnect_{};
-
     std::vector<std::int16_t> buffer_;
-    Frame written_ = 0;      // the frame after the last one written to the server
-    Frame serverBase_ = 0;   // the frame at the server's index 0 of the present stream
-    Frame awakeFrom_ = 0;    // where the output last woke: the idle pause counts from here too
+    Frame written_ = 0;    // the frame after the last one written to the server
+    Frame awakeFrom_ = 0;  // where the output last woke: the idle pause counts from here too
+    std::chrono::steady_clock::time_point nextReconnect_{};
     std::atomic<bool> paused_{false};
     std::atomic<std::uint64_t> underflows_{0};
     std::atomic<std::uint64_t> recoveries_{0};
-    std::atomic<std::uint64_t> progress_{0};  // requests answered
-    std::atomic<bool> lost_{false};             // the stream or its connection failed
-    std::atomic<pid_t> renderThread_{0};
 
-    // Where the server was reading, and when (pa_rtclock microseconds); read without the mainloop.
-    mutable std::mutex clockMutex_;
-    bool clockValid_ = false;
-    Frame clockFrame_ = 0;
-    std::uint64_t clockUs_ = 0;
-
-    // The watch thread sleeps while the output rests. Taken after the mainloop's lock.
-    std::mutex watchMutex_;
-    std::condition_variable watchWake_;
-    bool running_ = true;
-    bool quit_ = false;
-    std::thread watcher_;
+    PulseConnection connection_;
+    ServerClock clock_;
+    NoticeTimer notices_;
+    StreamWatch watch_;
 };
 
 }  // namespace tarvika

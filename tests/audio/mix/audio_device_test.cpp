@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace tarvika {
 namespace {
@@ -54,6 +56,44 @@ TEST_F(LoopbackFixture, TonesInARowFollowOnWithoutAGap)
     EXPECT_NEAR(double(lastLoud(left) - firstLoud(left) + 1), double(nominal), nominal * 0.005);
     for (Frame i = start; i < start + nominal - 96; i += 48)
         EXPECT_GE(lastLoud(left, i, i + 48), 0) << "a gap at " << (i - start) * 1000 / kMixRate << " ms";
+}
+
+// A change to a sounding tone is heard from the frame changes go at; a sound stopped and heard to
+// its end is changed no more.
+TEST_F(LoopbackFixture, RateGainAndStopAreHeardAtOnceAndNotAfterTheEnd)
+{
+    const Frame settle = framesForMs(5), span = framesForMs(40);
+    const auto peak = [&](Frame from, Frame to) {
+        int found = 0;
+        for (Frame i = from; i < to; ++i) found = std::max(found, std::abs(int(left[i])));
+        return found;
+    };
+    renderMs(3);
+    const auto id = device->play(test::sineWave(), true, 440.0 * 64, 1.0f);
+    renderMs(40);
+
+    Frame at = device->rendered();
+    device->setRate(id, 880.0 * 64);
+    renderMs(40);
+    EXPECT_NEAR(test::frequency(left, at - span + settle, at), 440, 5);
+    EXPECT_NEAR(test::frequency(left, at + settle, at + span), 880, 5);
+    const int full = peak(at + settle, at + span);
+
+    at = device->rendered();
+    device->setGain(id, 0.5f);
+    renderMs(40);
+    EXPECT_NEAR(peak(at + settle, at + span), full / 2, full * 0.05);
+
+    at = device->rendered();
+    device->stop(id);
+    renderMs(40);
+    EXPECT_LT(test::lastLoud(left, at), at + MixedSound::kFadeFrames + 1);
+    EXPECT_FALSE(device->sounding(id));
+    device->setGain(id, 1.0f);
+    device->setRate(id, 440.0 * 64);
+    device->stop(id);
+    renderMs(20);
+    EXPECT_LT(test::lastLoud(left, at), at + MixedSound::kFadeFrames + 1) << "a change woke an ended sound";
 }
 
 TEST_F(LoopbackFixture, SoundEndNoticeComesJustBeforeTheEndIsHeard)
