@@ -17,11 +17,13 @@ public:
     void AudioStart() override
     {
         state_.sapi4speaking = true;
+        state_.sapi4starting = false;
         logSpeech(state_, "start");
     }
     void AudioStop() override
     {
         state_.sapi4speaking = false;
+        state_.sapi4starting = false;
         logSpeech(state_, "end");
     }
 

@@ -60,6 +60,7 @@ void Speech::toEngine(const std::string& text, bool announcement)
 {
     logSpeech(state_, "say", text);
     announcing_ = announcement;
+    state_.sapi4starting = true;
     engine_.submitText(text);
 }
 
@@ -127,7 +128,7 @@ void Speech::stopspeech()
         if (!systemVoice_) throw std::runtime_error("The system voice is not connected");
         logSpeech(state_, "stop");
         systemVoice_->purge();
-    } else if ((state_.engineready || announcing_) && state_.sapi4speaking) {
+    } else if ((state_.engineready || announcing_) && (state_.sapi4speaking || state_.sapi4starting)) {
         logSpeech(state_, "stop");
         engine_.resetAudio();
     }
