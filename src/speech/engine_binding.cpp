@@ -34,6 +34,11 @@ std::vector<std::string> EngineBinding::modeNames() const
     return available() ? engine_->voices() : std::vector<std::string>{};
 }
 
+std::vector<std::string> EngineBinding::modeTitles() const
+{
+    return available() ? engine_->voiceTitles() : std::vector<std::string>{};
+}
+
 void EngineBinding::fetchMode(std::size_t position)
 {
     const std::vector<std::string> modes = modeNames();

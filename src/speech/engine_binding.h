@@ -58,6 +58,8 @@ public:
 
     // The names of the engine's modes in enumeration order (empty when unavailable).
     std::vector<std::string> modeNames() const;
+    // The same names in UTF-8, for showing them as the engine spells them.
+    std::vector<std::string> modeTitles() const;
     // Restarts the enumeration and fetches one mode `position` + 1 times; the last one fetched
     // becomes the selected mode. Nothing happens when unavailable.
     void fetchMode(std::size_t position);

@@ -97,6 +97,14 @@ std::vector<std::string> EspeakEngine::voices() const
     return names;
 }
 
+std::vector<std::string> EspeakEngine::voiceTitles() const
+{
+    std::vector<std::string> titles;
+    titles.reserve(voices_.size());
+    for (const EspeakVoice& voice : voices_) titles.push_back(voice.name);
+    return titles;
+}
+
 void EspeakEngine::select(std::size_t index)
 {
     if (!available_) throw std::runtime_error("The espeak-ng speech engine is not available");

@@ -48,6 +48,7 @@ public:
 
     bool available() const override { return available_; }
     std::vector<std::string> voices() const override;
+    std::vector<std::string> voiceTitles() const override;
     void select(std::size_t index) override;
     void registerSink(TtsNotifySink* sink) override;
 
