@@ -95,6 +95,11 @@ void EngineBinding::submitText(const std::string& text)
     if (selected_) engine_->textData(text);
 }
 
+void EngineBinding::setLanguage(const std::string& tag)
+{
+    if (selected_) engine_->setLanguage(tag);
+}
+
 void EngineBinding::resetAudio()
 {
     if (selected_) engine_->audioReset();

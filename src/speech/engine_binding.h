@@ -81,6 +81,7 @@ public:
     std::optional<AttributeRange> probePitch();
     std::optional<AttributeRange> probeVolume();
 
+    void setLanguage(const std::string& tag);
     void submitText(const std::string& text);
     void resetAudio();
     void inject(const std::string& tag);

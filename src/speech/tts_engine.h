@@ -36,6 +36,10 @@ public:
     // sample has been played or after audioReset. nullptr unregisters.
     virtual void registerSink(TtsNotifySink* sink) = 0;
 
+    // The language of the texts queued from now on, a tag such as "en" ("" for none): a voice
+    // that does not speak it reads them with the rules of one that does, at the same speed, pitch
+    // and volume. An engine without such voices ignores it.
+    virtual void setLanguage(const std::string& /*tag*/) {}
     // Queue a text; returns at once. Throws std::runtime_error on failure.
     virtual void textData(const std::string& cp1250) = 0;
     // Cut the current text at once and drop the queued ones; AudioStop follows.

@@ -26,6 +26,7 @@ public:
     std::vector<std::string> voiceTitles() const override { return e_.voiceTitles(); }
     void select(std::size_t index) override { e_.select(index); }
     void registerSink(TtsNotifySink* sink) override { e_.registerSink(sink); }
+    void setLanguage(const std::string& tag) override { e_.setLanguage(tag); }
     void textData(const std::string& text) override
     {
         texts.push_back(text);
