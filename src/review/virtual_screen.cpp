@@ -57,6 +57,11 @@ void VirtualScreen::openvirtualscreen()
 
 ReviewOutcome VirtualScreen::virtualscrmemoKeyDown(const KeyEvent& key, MemoCaret caret)
 {
+    if (key.vk != vk::Control && key.vk != vk::Shift && key.vk != vk::Menu) {
+        lastDown_ = key.vk;
+        lastDownCtrl_ = key.ctrl;
+    }
+    s_.echo.nextKey();
     if (s_.speechState.engineready) {
         s_.speech.stopspeech();
         if (key.vk == vk::F2) speakPosition(caret);
@@ -66,6 +71,7 @@ ReviewOutcome VirtualScreen::virtualscrmemoKeyDown(const KeyEvent& key, MemoCare
 
 void VirtualScreen::keyArrivedDuringWait()
 {
+    s_.echo.keyArrived();
     if (s_.speechState.engineready) s_.speech.stopspeech();
     if (s_.sounds.soundwaiting()) s_.sounds.TimerTimer();
 }
@@ -125,7 +131,9 @@ void VirtualScreen::speakLine(std::size_t line)
 
 void VirtualScreen::speakAtCaret(const KeyEvent& key, MemoCaret caret)
 {
-    if (key.ctrl) {
+    // Ctrl let go before the arrow still moved the caret by a word.
+    const bool byWord = key.vk == lastDown_ ? lastDownCtrl_ : key.ctrl;
+    if (byWord) {
         // The memo has moved the caret by a word; the word after it is read.
         if (key.vk == vk::Left || key.vk == vk::Right) s_.speech.speaktext(wordAt(text_, caret.position), Words::Program);
         return;

@@ -81,6 +81,10 @@ private:
     std::vector<std::string> lines_;
     std::string text_;
     bool edgeflag_ = false;
+    // The last key that went down, and whether Ctrl went with it: the memo moved the caret by a
+    // word or a character then, whichever key comes up first.
+    int lastDown_ = 0;
+    bool lastDownCtrl_ = false;
 };
 
 }  // namespace tarvika

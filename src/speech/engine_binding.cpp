@@ -34,6 +34,11 @@ std::vector<std::string> EngineBinding::modeNames() const
     return available() ? engine_->voices() : std::vector<std::string>{};
 }
 
+std::vector<std::string> EngineBinding::modeTitles() const
+{
+    return available() ? engine_->voiceTitles() : std::vector<std::string>{};
+}
+
 void EngineBinding::fetchMode(std::size_t position)
 {
     const std::vector<std::string> modes = modeNames();
@@ -88,6 +93,11 @@ std::optional<AttributeRange> EngineBinding::probeVolume()
 void EngineBinding::submitText(const std::string& text)
 {
     if (selected_) engine_->textData(text);
+}
+
+void EngineBinding::setLanguage(const std::string& tag)
+{
+    if (selected_) engine_->setLanguage(tag);
 }
 
 void EngineBinding::resetAudio()

@@ -17,11 +17,13 @@ public:
     void AudioStart() override
     {
         state_.sapi4speaking = true;
+        state_.sapi4starting = false;
         logSpeech(state_, "start");
     }
     void AudioStop() override
     {
         state_.sapi4speaking = false;
+        state_.sapi4starting = false;
         logSpeech(state_, "end");
     }
 
@@ -56,6 +58,8 @@ public:
 
     // The names of the engine's modes in enumeration order (empty when unavailable).
     std::vector<std::string> modeNames() const;
+    // The same names in UTF-8, for showing them as the engine spells them.
+    std::vector<std::string> modeTitles() const;
     // Restarts the enumeration and fetches one mode `position` + 1 times; the last one fetched
     // becomes the selected mode. Nothing happens when unavailable.
     void fetchMode(std::size_t position);
@@ -77,6 +81,7 @@ public:
     std::optional<AttributeRange> probePitch();
     std::optional<AttributeRange> probeVolume();
 
+    void setLanguage(const std::string& tag);
     void submitText(const std::string& text);
     void resetAudio();
     void inject(const std::string& tag);

@@ -49,17 +49,24 @@ void Speech::systemVoiceLost(const LocalText& reason)
     if (watcher_) watcher_->systemVoiceLost(reason);
 }
 
+const std::string& Speech::language(Words words) const
+{
+    return words == Words::Program ? programLanguage_ : captionsLanguage_;
+}
+
 SystemVoice& Speech::systemVoice(Words words)
 {
     if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
-    systemVoice_->setLanguage(words == Words::Program ? programLanguage_ : captionsLanguage_);
+    systemVoice_->setLanguage(language(words));
     return *systemVoice_;
 }
 
-void Speech::toEngine(const std::string& text, bool announcement)
+void Speech::toEngine(const std::string& text, Words words, bool announcement)
 {
     logSpeech(state_, "say", text);
     announcing_ = announcement;
+    state_.sapi4starting = true;
+    engine_.setLanguage(language(words));
     engine_.submitText(text);
 }
 
@@ -86,7 +93,7 @@ void Speech::speaktext(const std::string& text, Words words)
         return;
     }
     if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
-        toEngine(text, false);
+        toEngine(text, words, false);
         waitWhile(host_, state_.sapi4speaking);
     }
 }
@@ -96,7 +103,7 @@ void Speech::speakasync(const std::string& text, Words words)
     if (state_.usesapi5) {
         toSystemVoice(text, words, false);
     } else if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
-        toEngine(text, false);
+        toEngine(text, words, false);
     }
 }
 
@@ -106,7 +113,7 @@ void Speech::announce(const std::string& text)
     if (state_.usesapi5) {
         toSystemVoice(text, Words::Captions, false);
     } else if (state_.voiceallowed && engine_.engineSelected()) {
-        toEngine(text, true);
+        toEngine(text, Words::Captions, true);
     }
 }
 
@@ -116,7 +123,7 @@ void Speech::speakkeyname(const std::string& name)
     if (state_.usesapi5) {
         toSystemVoice(name, Words::Captions, true);
     } else if (engine_.engineSelected()) {
-        toEngine(name, false);
+        toEngine(name, Words::Captions, false);
         waitWhile(host_, state_.sapi4speaking);
     }
 }
@@ -127,7 +134,7 @@ void Speech::stopspeech()
         if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
         logSpeech(state_, "stop");
         systemVoice_->purge();
-    } else if ((state_.engineready || announcing_) && state_.sapi4speaking) {
+    } else if ((state_.engineready || announcing_) && (state_.sapi4speaking || state_.sapi4starting)) {
         logSpeech(state_, "stop");
         engine_.resetAudio();
     }

@@ -64,9 +64,10 @@ private:
     friend class Voice5Events;
     // The system voice, told the language of the words that follow.
     SystemVoice& systemVoice(Words words);
+    const std::string& language(Words words) const;
     void systemVoiceLost(const LocalText& reason);
     // Hands a text on, recorded in the speech log first.
-    void toEngine(const std::string& text, bool announcement);
+    void toEngine(const std::string& text, Words words, bool announcement);
     void toSystemVoice(const std::string& text, Words words, bool markup);
 
     SpeechState& state_;

@@ -10,6 +10,9 @@ struct SpeechState {
     bool usesapi5 = false;
     bool engineready = false;
     bool sapi4speaking = false;
+    // A text went to the engine and its AudioStart has not been handled yet: a key that comes
+    // meanwhile must still cut it.
+    bool sapi4starting = false;
     bool sapi5speaking = false;
     // Where what is said is recorded; none in ordinary use.
     SpeechLog* log = nullptr;

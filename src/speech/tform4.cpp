@@ -150,13 +150,13 @@ void TForm4::showModel()
 
     {
         const QSignalBlocker blocker(voicelist);
-        const auto& names = model_.voicelist();
-        bool same = voicelist->count() == static_cast<int>(names.size());
+        const auto& titles = model_.voicetitles();
+        bool same = voicelist->count() == static_cast<int>(titles.size());
         for (int i = 0; same && i < voicelist->count(); ++i)
-            same = voicelist->item(i)->text() == toQt(names[static_cast<std::size_t>(i)]);
+            same = voicelist->item(i)->text() == QString::fromStdString(titles[static_cast<std::size_t>(i)]);
         if (!same) {
             voicelist->clear();
-            for (const std::string& name : names) voicelist->addItem(toQt(name));
+            for (const std::string& title : titles) voicelist->addItem(QString::fromStdString(title));
         }
         voicelist->setCurrentRow(model_.itemIndex());
     }

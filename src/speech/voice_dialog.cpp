@@ -143,6 +143,7 @@ void VoiceDialog::fillvoicelist()
 {
     if (!s_.engine.available()) return;
     voicelist_ = s_.engine.modeNames();
+    voicetitles_ = s_.engine.modeTitles();
     itemIndex_ = defaultEntry();
     if (itemIndex_ >= 0) voicelistClick();
 }

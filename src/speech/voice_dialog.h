@@ -92,6 +92,8 @@ public:
     void connectSystemVoice();
 
     const std::vector<std::string>& voicelist() const { return voicelist_; }
+    // The list's entries as shown: UTF-8, spelt as the engine spells them.
+    const std::vector<std::string>& voicetitles() const { return voicetitles_; }
     // -1 when no entry is chosen.
     int itemIndex() const { return itemIndex_; }
     std::string chosenEntry() const;
@@ -132,6 +134,7 @@ private:
         std::array<std::string, 3> tracks;
     } captions_;
     std::vector<std::string> voicelist_;
+    std::vector<std::string> voicetitles_;
     int itemIndex_ = -1;
     std::array<TrackBar, 3> tracks_{};
     std::array<bool, 3> labelsEnabled_{};

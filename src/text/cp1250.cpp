@@ -1,7 +1,10 @@
 #include "text/cp1250.h"
 
+#include "text/base_letters.h"
+
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace tarvika {
 
@@ -100,12 +103,12 @@ std::size_t decodeUtf8(std::string_view in, char32_t& cp) {
     return len;
 }
 
-char toCp1250(char32_t cp) {
+std::optional<char> toCp1250(char32_t cp) {
     if (cp < 0x80) return static_cast<char>(cp);
     const auto it = std::lower_bound(kReverse.begin(), kReverse.end(), cp,
                                      [](const ReverseEntry& e, char32_t c) { return e.codePoint < c; });
     if (it != kReverse.end() && it->codePoint == cp) return static_cast<char>(it->byte);
-    return '?';
+    return baseLetter(cp);
 }
 
 }  // namespace
@@ -129,8 +132,8 @@ std::string utf8ToCp1250(std::string_view utf8) {
         if (len == 0) {
             out += '?';
             len = 1;
-        } else {
-            out += toCp1250(cp);
+        } else if (const std::optional<char> byte = toCp1250(cp)) {
+            out += *byte;
         }
         utf8.remove_prefix(len);
     }

@@ -206,6 +206,15 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5) << "the settings file keeps the choice";
 }
 
+TEST_F(SpeechCommands, TheEngineReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
+{
+    createWindows("");
+    program = [&] { core.runtime.printtext("ahoj", 0); };
+    frame.StartsubmenuClick();
+    EXPECT_EQ(engine.texts, (std::vector<std::string>{"ahoj", "ready"}));
+    EXPECT_EQ(engine.languages, (std::vector<std::string>{"sk", "en"}));
+}
+
 TEST_F(SpeechCommands, TheSystemVoiceReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
 {
     Connector connector(systemVoice);

@@ -3,7 +3,8 @@
 
 The layout is loaded into the X server; Qt then delivers each composed letter as an input-method
 commit. In the main window the program must fetch it like any typed key; in the data entry dialog
-it must be echoed and typed, and with the braille keyboard on it must type nothing.
+it must be echoed and typed, and with the braille keyboard on it must type nothing. A letter that
+Windows-1250 cannot hold (ˇ then a) types its base letter.
 Usage: dead_keys.py KEY_PROBE BRAILLE_TABLE
 """
 import subprocess
@@ -16,7 +17,7 @@ from desktop import no_auto_repeat, xdo
 LETTERS = {
     "cz": [(["dead_caron", "d"], "ef"), (["dead_caron", "t"], "9d"), (["dead_caron", "n"], "f2"),
            (["dead_acute", "o"], "f3"), (["dead_acute", "u"], "fa"), (["dead_caron", "D"], "cf"),
-           (["dead_acute", "E"], "c9")],
+           (["dead_acute", "E"], "c9"), (["dead_caron", "a"], "61")],  # ǎ: its base letter
     "sk": [(["dead_acute", "l"], "e5"), (["dead_acute", "r"], "e0"), (["dead_caron", "l"], "be"),
            (["dead_caron", "d"], "ef"), (["dead_caron", "T"], "8d"), (["ocircumflex"], "f4"),
            (["adiaeresis"], "e4")],

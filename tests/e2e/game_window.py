@@ -14,9 +14,9 @@ ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="
 
 
 class Program:
-    def __init__(self, command, folder):
+    def __init__(self, command, folder, env=None):
         pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
-        self.process = subprocess.Popen(command, cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen(command, cwd=folder, env=dict(ENV, **(env or {})), stderr=subprocess.DEVNULL)
         self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
         xdo("windowfocus", "--sync", self.window)
         self.memo = None

@@ -118,6 +118,21 @@ TEST_F(KeyEchoTest, CapitalSoundsTheHighToneForTwentyMillisecondsThenItsName)
                                 "20 tone 128000", "40 tone ends", "40 says markup capital c caron"}));
 }
 
+// A key that comes during the capital tone cuts it (as a window's wait does); the name that would
+// follow is out of date, and nothing is echoed until the next key is handled.
+TEST_F(KeyEchoTest, AKeyArrivingDuringTheCapitalToneLeavesTheNameUnsaid)
+{
+    host.schedule(5, [this] {
+        echo.keyArrived();
+        sounds.TimerTimer();
+    });
+    echo.speakchar("A");
+    echo.speakchar("a");
+    echo.nextKey();
+    echo.speakchar("a");
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"0 tone 128000", "5 tone ends", "5 says markup small a"}));
+}
+
 TEST_F(KeyEchoTest, SmallLetterAndTwoCharacterTextsOnlySayTheFirstName)
 {
     echo.speakchar("a");

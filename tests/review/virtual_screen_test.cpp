@@ -54,10 +54,11 @@ struct ReviewFixture : test::DialogWorld, ::testing::Test {
     }
     MemoCaret end() const { return {review.text().size(), TextScreen::kRows}; }
 
-    ReviewOutcome keyDown(int key, MemoCaret caret)
+    ReviewOutcome keyDown(int key, MemoCaret caret, bool ctrl = false)
     {
         KeyEvent k;
         k.vk = key;
+        k.ctrl = ctrl;
         return review.virtualscrmemoKeyDown(k, caret);
     }
     void keyUp(int key, MemoCaret caret, bool ctrl = false)
@@ -201,6 +202,21 @@ TEST_F(ReviewFixture, CtrlArrowsReadTheWordAfterTheCaretWithoutItsSeparator)
     keyUp(vk::End, at(0, 80), true);
     keyUp(vk::Home, at(1, 0), true);
     EXPECT_EQ(heard, (Heard{"say ONE", "say 12", "say abcdefgh"}));
+}
+
+// The caret moved as the key went down: Ctrl let go before the arrow still reads a word, and Ctrl
+// pressed while the arrow is held still reads a character.
+TEST_F(ReviewFixture, WhatTheArrowsKeyDownDidDecidesBetweenWordAndCharacter)
+{
+    open();
+    keyDown(vk::Control, at(0, 0), true);
+    keyDown(vk::Right, at(0, 0), true);
+    keyUp(vk::Control, at(0, 7));
+    keyUp(vk::Right, at(0, 7));
+    keyDown(vk::Left, at(0, 7));
+    keyDown(vk::Control, at(0, 6), true);
+    keyUp(vk::Left, at(0, 6), true);
+    EXPECT_EQ(heard, (Heard{"say ONE", "char  "}));
 }
 
 TEST_F(ReviewFixture, WithoutAnEngineOnlyEscDoesAnything)

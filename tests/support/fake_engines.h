@@ -23,9 +23,11 @@ public:
     void select(std::size_t index) override { selectedVoice = static_cast<int>(index); }
     void registerSink(TtsNotifySink* sink) override { sink_ = sink; }
 
+    void setLanguage(const std::string& tag) override { language_ = tag; }
     void textData(const std::string& text) override
     {
         texts.push_back(text);
+        languages.push_back(language_);
         const std::int64_t start = std::max(host_.now(), endsAt_);
         endsAt_ = start + 10 * static_cast<std::int64_t>(text.size());
         const int generation = generation_;
@@ -54,11 +56,13 @@ public:
     int selectedVoice = -1;
     int resets = 0;
     std::vector<std::string> texts;
+    std::vector<std::string> languages;  // of each text, as last set
     std::vector<std::string> injected;
 
 private:
     SimHost& host_;
     std::vector<std::string> voices_;
+    std::string language_;
     TtsNotifySink* sink_ = nullptr;
     std::int64_t endsAt_ = 0;
     int generation_ = 0;

@@ -78,19 +78,25 @@ TEST(Cp1250, UndefinedBytesBecomeReplacementCharacter) {
     EXPECT_EQ(cp1250ToUtf8("a\x81\x9A"), "a" + kReplacementUtf8 + "š");
 }
 
-TEST(Cp1250, CharactersWithoutAFormBecomeQuestionMark) {
+TEST(Cp1250, CharactersWithoutAFormBecomeTheirBaseLetterOrNothing) {
     struct Case {
         std::string_view utf8;
         std::string_view expected;
     };
     const Case cases[] = {
-        {"ñ", "?"},                     // Latin-1 letter missing from the code page
-        {"\u0080", "?"},                // C1 controls: their bytes mean other characters here
-        {"\u009A", "?"},
-        {"\uFFFD", "?"},                // what the undefined bytes decode to
-        {"a\u4E2Db", "a?b"},            // three-byte form
-        {"x\U0001F600y", "x?y"},        // four-byte form
-        {"\u0160\u00F1\u0161", "\x8A?\x9A"},
+        {"ñ", "n"},                      // Latin-1 letter missing from the code page
+        {"ǎ", "a"},                      // a dead caron on a
+        {"Māori", "Maori"},
+        {"Norwegian Bokmål", "Norwegian Bokmal"},
+        {"ǚ", "\xFC"},                   // the longest beginning the code page holds: ü
+        {"Ǖ", "\xDC"},                   // Ü with a macron
+        {"\u0080", ""},                  // C1 controls: their bytes mean other characters here
+        {"\u009A", ""},
+        {"\uFFFD", ""},                  // what the undefined bytes decode to
+        {"\u030C", ""},                  // a combining mark alone
+        {"a\u4E2Db", "ab"},             // three-byte form
+        {"x\U0001F600y", "xy"},         // four-byte form
+        {"\u0160\u00F1\u0161", "\x8An\x9A"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(utf8ToCp1250(c.utf8), c.expected) << c.utf8;

@@ -83,6 +83,7 @@ void DataEntryModel::speakWord(const EditBox& box)
 
 DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const EditBox& box)
 {
+    s_.echo.nextKey();
     s_.speech.stopspeech();
     if (key.vk == vk::Back) {
         // The character about to be deleted, or a beep when there is none.
@@ -108,6 +109,7 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
 
 void DataEntryModel::keyArrivedDuringWait()
 {
+    s_.echo.keyArrived();
     s_.speech.stopspeech();
     if (s_.sounds.soundwaiting()) s_.sounds.TimerTimer();
 }

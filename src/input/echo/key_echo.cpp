@@ -17,12 +17,14 @@ KeyEcho::KeyEcho(const SpeechState& speechState, Speech& speech, DeviceSounds& s
 
 void KeyEcho::speakchar(const std::string& cp1250)
 {
-    if (!speechState_.engineready) return;
+    if (!speechState_.engineready || superseded_) return;
     if (cp1250.empty() || cp1250 == std::string(1, '\0')) return;
 
     const auto first = static_cast<std::uint8_t>(cp1250.front());
     // A dead-key combination types two characters; only a single capital gets the tone.
     if (cp1250.size() == 1 && iscapital(first, kWindows1250Row)) sounds_.basicsound({2000}, 20, 1);
+    // A key that came during the tone has cut it; the name would only hold that key up.
+    if (superseded_) return;
 
     const echokeytype* entry = findkeyname(keynames_, first);
     if (entry && !entry->name.empty()) speech_.speakkeyname(entry->name);

@@ -17,12 +17,15 @@ public:
     KeyEcho(const SpeechState& speechState, Speech& speech, DeviceSounds& sounds, const KeyNameTable& keynames);
 
     void speakchar(const std::string& cp1250) override;
+    void keyArrived() override { superseded_ = true; }
+    void nextKey() override { superseded_ = false; }
 
 private:
     const SpeechState& speechState_;
     Speech& speech_;
     DeviceSounds& sounds_;
     const KeyNameTable& keynames_;
+    bool superseded_ = false;
 };
 
 }  // namespace tarvika

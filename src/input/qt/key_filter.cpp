@@ -123,10 +123,13 @@ bool QtKeyFilter::handleKey(QKeyEvent& keyEvent)
             composer_ && !repeat ? composer_->press(keyEvent.nativeVirtualKey()) : std::nullopt;
         if (composed) key.text = utf8ToCp1250(*composed);
         handlers_.keyDown(key);
-        if (key.text.empty() || isAccelerator(keyEvent)) return false;
+        // A composed letter that the run-time cannot hold even as a base letter types nothing.
+        if (key.text.empty() || isAccelerator(keyEvent)) return composed.has_value() && key.text.empty();
         const bool toControl = handlers_.keyPress(key.text.front());
-        if (!composed) return !toControl;
-        if (toControl) forwardWithText(keyEvent, *composed);
+        // The control gets what the run-time holds: a letter it cannot hold comes as its base letter.
+        const std::string held = cp1250ToUtf8(key.text);
+        if (!composed && held == keyEvent.text().toStdString()) return !toControl;
+        if (toControl) forwardWithText(keyEvent, held);
         return true;
     }
     const KeyEvent key = toKeyEvent(keyEvent);
@@ -152,9 +155,10 @@ bool QtKeyFilter::handleCommit(QInputMethodEvent& event)
         if (handlers_.keyPress(character)) kept += character;
     }
     committedKeyDown_ = !typed.empty();
-    if (kept == typed) return false;
+    const std::string keptUtf8 = cp1250ToUtf8(kept);
+    if (keptUtf8 == event.commitString().toStdString()) return false;
     if (kept.empty() && event.preeditString().isEmpty()) return true;
-    event.setCommitString(QString::fromStdString(cp1250ToUtf8(kept)), event.replacementStart(),
+    event.setCommitString(QString::fromStdString(keptUtf8), event.replacementStart(),
                           event.replacementLength());
     return false;
 }

@@ -150,14 +150,23 @@ std::vector<std::string> EspeakEngine::voices() const
     return names;
 }
 
+std::vector<std::string> EspeakEngine::voiceTitles() const
+{
+    std::vector<std::string> titles;
+    titles.reserve(voices_.size());
+    for (const EspeakVoice& voice : voices_) titles.push_back(voice.name);
+    return titles;
+}
+
 void EspeakEngine::select(std::size_t index)
 {
     if (!available_) throw UserError({kNotAvailable, {}});
     if (index >= voices_.size()) throw UserError({kNoSuchVoice, {}});
     // The voice that speaks already: loading it and its dictionary again would only take time.
-    if (index == selected_) return;
+    if (index == selected_ && loadedLanguage_.empty()) return;
     if (!stream_) {
         selected_ = index;
+        loadedLanguage_.clear();
         return;
     }
     // The voice is switched at once, not in turn with the queued texts: let synthesis finish first.
@@ -165,6 +174,30 @@ void EspeakEngine::select(std::size_t index)
     if (espeak_SetVoiceByName(voices_[index].name.c_str()) != EE_OK)
         throw UserError({kCannotSelect, {utf8ToCp1250(voices_[index].name)}});
     selected_ = index;
+    loadedLanguage_.clear();
+    applyAttributes();
+}
+
+void EspeakEngine::loadVoiceFor(const std::string& language)
+{
+    const std::string& own = voices_[selected_].language;
+    const bool chosenSpeaksIt =
+        language.empty() || own == language || (own.starts_with(language) && own[language.size()] == '-');
+    const std::string wanted = chosenSpeaksIt ? std::string() : language;
+    if (wanted == loadedLanguage_) return;
+    // Like select: espeak-ng switches voices at once, so what is queued is synthesised first.
+    espeak_Synchronize();
+    bool loaded = false;
+    if (!wanted.empty()) {
+        espeak_VOICE properties{};
+        properties.languages = wanted.c_str();
+        loaded = espeak_SetVoiceByProperties(&properties) == EE_OK;
+    }
+    // No voice for the language: the chosen one reads it as well as it can.
+    if (!loaded && espeak_SetVoiceByName(voices_[selected_].name.c_str()) != EE_OK)
+        throw UserError({kCannotSelect, {utf8ToCp1250(voices_[selected_].name)}});
+    loadedLanguage_ = wanted;
+    // The new voice brings its own speed and pitch: the user's are set again.
     applyAttributes();
 }
 
@@ -180,6 +213,7 @@ void EspeakEngine::textData(const std::string& cp1250)
     text = text.substr(0, text.find('\0'));
     if (text.empty()) return;
     const std::string utf8 = cp1250ToUtf8(text);
+    loadVoiceFor(language_);
     {
         std::lock_guard lock(mutex_);
         ++outstanding_;

@@ -63,9 +63,11 @@ public:
 
     bool available() const override { return available_; }
     std::vector<std::string> voices() const override;
+    std::vector<std::string> voiceTitles() const override;
     void select(std::size_t index) override;
     void registerSink(TtsNotifySink* sink) override;
 
+    void setLanguage(const std::string& tag) override { language_ = tag; }
     void textData(const std::string& cp1250) override;
     void audioReset() override;
     void inject(const std::string& tag) override;
@@ -91,6 +93,9 @@ private:
     // A text has been played to its end (or could not be queued).
     void textFinished();
     bool applyAttributes();
+    // Loads the voice for the texts that follow: the chosen one when it speaks their language,
+    // else espeak-ng's voice for that language. Waits for the synthesis of what is queued first.
+    void loadVoiceFor(const std::string& language);
 
     Host& host_;
     std::shared_ptr<SinkSlot> slot_ = std::make_shared<SinkSlot>();
@@ -99,7 +104,9 @@ private:
     std::vector<EspeakVoice> voices_;
     std::unique_ptr<PcmStream> stream_;
     std::unique_ptr<LeadingSilence> leading_;  // espeak-ng's thread, and audioReset once it is stopped
-    std::size_t selected_ = 0;       // the voice that speaks (once attached, the one loaded in espeak-ng)
+    std::size_t selected_ = 0;                 // the voice that speaks (once attached, the one loaded in espeak-ng)
+    std::string language_;                     // of the texts that follow; "" for the chosen voice's
+    std::string loadedLanguage_;               // the voice loaded for it; "": the chosen voice
     std::atomic<bool> cancelling_{false};
     std::atomic<int> synthesizing_{0};  // texts handed to espeak-ng and not yet synthesised to their end
 

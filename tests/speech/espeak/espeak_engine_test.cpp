@@ -242,6 +242,37 @@ TEST_F(EspeakEngineTest, VoicesStartWithSlovakThenCzechAndCanBeSelected)
     engine.select(0);
 }
 
+// A text in a language the chosen voice does not speak is read by espeak-ng's voice of that
+// language, at the speed the user chose; a text in the chosen voice's language keeps that voice.
+TEST_F(EspeakEngineTest, EachTextIsReadWithTheRulesOfItsLanguageAtTheChosenSpeed)
+{
+    const std::string english = "Thank you, the weather is rather nice although it is Thursday.";
+    const auto names = engine.voices();
+    const auto british = std::find(names.begin(), names.end(), "English (Great Britain)");
+    ASSERT_NE(british, names.end());
+    engine.speedSet(250);
+
+    engine.setLanguage("en");
+    const Span asEnglish = speak(english);
+    engine.setLanguage("sk");
+    const Span bySlovakRules = speak(english);
+    engine.select(static_cast<std::size_t>(british - names.begin()));
+    engine.setLanguage("");
+    const Span byTheEnglishVoice = speak(english);
+    engine.setLanguage("en");  // the chosen voice speaks it: no switch
+    const Span again = speak(english);
+    engine.select(0);
+
+    // The same voice at the same speed takes the same time, give or take a period or two of the mix.
+    ASSERT_GT(asEnglish.seconds(), 0);
+    EXPECT_NEAR(asEnglish.seconds(), byTheEnglishVoice.seconds(), 0.05);
+    EXPECT_NEAR(again.seconds(), byTheEnglishVoice.seconds(), 0.05);
+    EXPECT_GT(std::abs(bySlovakRules.seconds() - asEnglish.seconds()), 0.2);
+    std::uint32_t speed = 0;
+    engine.speedGet(speed);
+    EXPECT_EQ(speed, 250u);
+}
+
 TEST_F(EspeakEngineTest, ProbingWithZeroAndAllOnesFindsTheRanges)
 {
     std::uint32_t speed = 0;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <set>
 
@@ -21,8 +23,10 @@ public:
     explicit Logged(EspeakEngine& engine) : e_(engine) {}
     bool available() const override { return e_.available(); }
     std::vector<std::string> voices() const override { return e_.voices(); }
+    std::vector<std::string> voiceTitles() const override { return e_.voiceTitles(); }
     void select(std::size_t index) override { e_.select(index); }
     void registerSink(TtsNotifySink* sink) override { e_.registerSink(sink); }
+    void setLanguage(const std::string& tag) override { e_.setLanguage(tag); }
     void textData(const std::string& text) override
     {
         texts.push_back(text);
@@ -91,6 +95,12 @@ TEST_F(EspeakVoiceDialog, ListsTheInstalledVoicesOnceEachSlovakFirst)
     EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
     EXPECT_EQ(list.front(), "Slovak");
     EXPECT_EQ(dialog.itemIndex(), 0);
+    // Shown as espeak-ng spells them; spoken and stored with the base letters Windows-1250 holds.
+    const auto& titles = dialog.voicetitles();
+    ASSERT_EQ(titles.size(), list.size());
+    const auto bokmal = std::find(titles.begin(), titles.end(), "Norwegian Bokmål");
+    ASSERT_NE(bokmal, titles.end());
+    EXPECT_EQ(list[static_cast<std::size_t>(bokmal - titles.begin())], "Norwegian Bokmal");
 }
 
 TEST_F(EspeakVoiceDialog, StoredVoiceIsFoundRegardlessOfCaseAndAVolumeOf300LandsOn255)
