@@ -11,7 +11,7 @@
 
 #include "host/qt_host.h"
 #include "input/data_entry/data_entry_model.h"
-#include "input/tform2.h"
+#include "input/data_entry_window.h"
 #include "audio/mix/audio_device.h"
 #include "sound/output/audio_output.h"
 #include "speech/espeak/espeak_engine.h"
@@ -198,7 +198,7 @@ void typeKeys(QtHost& host, EchoPath& path, int keys, const std::function<void()
     DeviceSounds sounds(path.soundState, path.waves, path.timer, host);
     const ScreenReader noReader;
     DataEntryModel model({path.speech, sounds, path.echo, path.review, path.input, path.languagebase, noReader});
-    TForm2 dialog(model, path.end);
+    DataEntryWindow dialog(model, path.end);
     std::mt19937 random(7);
     QTimer::singleShot(0, &dialog, [&] {
         for (int i = 0; i <= keys; ++i) {

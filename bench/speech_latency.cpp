@@ -234,7 +234,7 @@ Trials measure(Host& host, Speech& speech, SpeechState& state, MonitorListener& 
             const auto last = monitor.lastLoud();
             result.silence.push_back(last && *last > stopAt ? ms(*last - stopAt) : 0.0);
         }
-        state.sapi4speaking = state.sapi5speaking = false;
+        state.engineSpeaking = state.systemVoiceSpeaking = false;
     }
     return result;
 }
@@ -276,7 +276,7 @@ void sideBySide(QtHost& host, int trials)
         return;
     }
     SpeechState state;
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     EngineBinding none(state);
     Speech speech(state, host, none);
     speech.connectSystemVoice(voice.get());

@@ -6,12 +6,12 @@ namespace tarvika {
 class AppWindows {
 public:
     virtual ~AppWindows() = default;
-    virtual void aboutsubmenuClick() = 0;
-    virtual void environmentsubmenuClick() = 0;
-    virtual void VoicesubmenuClick() = 0;
-    virtual void soundssubmenuClick() = 0;
+    virtual void aboutClick() = 0;
+    virtual void environmentClick() = 0;
+    virtual void voiceClick() = 0;
+    virtual void soundsClick() = 0;
     // Program > Open: the list of the user's programs; the chosen one is loaded.
-    virtual void opensubmenuClick() {}
+    virtual void openClick() {}
     // The screen review, asked for by Up or Down; `keybuffer` holds the arrow's code.
     virtual void openvirtualscreen() = 0;
     // Release the audio output and everything on it; errors are ignored.

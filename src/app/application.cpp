@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/open_program_dialog.h"
+#include "app/open_program_window.h"
 #include "basic/basic_program.h"
 #include "basic/program_list.h"
 #include "common/installed_places.h"
@@ -45,13 +45,13 @@ Application::~Application()
     audioStart_.reset();
     closeSystemVoice();
     // Windows first: they hold references into the state below.
-    aboutbox_.reset();
-    form6_.reset();
-    form5_.reset();
-    form4_.reset();
-    form3_.reset();
-    form2_.reset();
-    form1_.reset();
+    aboutBox_.reset();
+    reviewWindow_.reset();
+    soundsWindow_.reset();
+    voiceWindow_.reset();
+    environmentWindow_.reset();
+    dataEntryWindow_.reset();
+    mainWindow_.reset();
     releaseSound();
     host_.messageBoxes().setListener(nullptr);
     core_.speechState.log = nullptr;
@@ -85,7 +85,7 @@ void Application::audioOpened(std::unique_ptr<AudioDevice> device, std::exceptio
             if (failure) std::rethrow_exception(failure);
         } catch (const std::exception& error) {
             logError(error.what());
-            if (form1_) form1_->frame().notice(form1_->frame().message(52) + " " + errorText(error, core_.app.languagebase));
+            if (mainWindow_) mainWindow_->model().notice(mainWindow_->model().message(52) + " " + errorText(error, core_.app.languagebase));
         }
     } else {
         audio_ = std::move(device);
@@ -94,8 +94,8 @@ void Application::audioOpened(std::unique_ptr<AudioDevice> device, std::exceptio
         runReportingErrors(host_, core_.app.languagebase, [this] { core_.waves.attach(*soundPort_); });
         // A sound server that answered only after the window came up silent: the caption tells the
         // user that the program now speaks, unless a run or a dialog has the user's ear.
-        if (!afterAudio_ && firstWordsSaid_ && !form1_->frame().running() && !QApplication::activeModalWidget())
-            core_.announcer.announce({form1_->frame().caption()});
+        if (!afterAudio_ && firstWordsSaid_ && !mainWindow_->model().running() && !QApplication::activeModalWidget())
+            core_.announcer.announce({mainWindow_->model().caption()});
     }
     if (afterAudio_) std::exchange(afterAudio_, nullptr)();
 }
@@ -107,7 +107,7 @@ void Application::afterAudioSettles(std::function<void()> then)
         return;
     }
     afterAudio_ = std::move(then);
-    QTimer::singleShot(kAudioWaitMs, form1_.get(), [this] {
+    QTimer::singleShot(kAudioWaitMs, mainWindow_.get(), [this] {
         if (afterAudio_) std::exchange(afterAudio_, nullptr)();
     });
 }
@@ -116,51 +116,51 @@ void Application::run()
 {
     // A Start right after the window came up: what the program says first is heard.
     if (audioStart_) audioStart_->waitSettled(kAudioWaitMs);
-    const std::string& program = form1_->frame().loadedProgram();
+    const std::string& program = mainWindow_->model().loadedProgram();
     if (program.empty()) {
-        runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
+        runBuiltInProgram(core_.runtime, core_.runtimeState, core_.deviceSounds, *dataEntryWindow_, host_,
                           core_.app.languagebase);
         return;
     }
-    RuntimeMachine machine(core_.runtime, core_.runtimeState, core_.deviceSounds, *form2_, host_,
-                           core_.app.languagebase, {&core_.dataFile, &form1_->heldKeys()});
+    RuntimeMachine machine(core_.runtime, core_.runtimeState, core_.deviceSounds, *dataEntryWindow_, host_,
+                           core_.app.languagebase, {&core_.dataFile, &mainWindow_->heldKeys()});
     basic::runProgramFile(program, machine, core_.app.languagebase);
 }
 
-void Application::opensubmenuClick()
+void Application::openClick()
 {
-    form1_->frame().prepareOpen();
+    mainWindow_->model().prepareOpen();
     basic::ProgramList list(core_.speech, core_.app.languagebase);
-    OpenProgramDialog dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), form1_.get());
+    OpenProgramWindow dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), mainWindow_.get());
     const std::string path = dialog.choose(core_.places.programsFolder);
     if (path.empty()) return;
-    form1_->loadProgram(path);
+    mainWindow_->loadProgram(path);
     list.announceLoaded(path);
 }
 
 void Application::loadProgram(const std::string& path)
 {
-    form1_->loadProgram(path);
+    mainWindow_->loadProgram(path);
 }
 
-void Application::aboutsubmenuClick()
+void Application::aboutClick()
 {
-    aboutbox_->exec();
+    aboutBox_->exec();
 }
 
-void Application::environmentsubmenuClick()
+void Application::environmentClick()
 {
-    form3_->environmentsubmenuClick(host_);
+    environmentWindow_->environmentClick(host_);
 }
 
-void Application::VoicesubmenuClick()
+void Application::voiceClick()
 {
-    core_.voiceDialog.VoicesubmenuClick(*form4_, form1_->frame().caption());
+    core_.voiceModel.voiceClick(*voiceWindow_, mainWindow_->model().caption());
 }
 
-void Application::soundssubmenuClick()
+void Application::soundsClick()
 {
-    core_.soundsDialog.soundssubmenuClick(*form5_, *this);
+    core_.soundsModel.soundsClick(*soundsWindow_, *this);
 }
 
 SystemVoice& Application::connectSystemVoice()
@@ -179,8 +179,8 @@ void Application::closeSystemVoice()
 
 void Application::enableVoiceCommand(bool enabled)
 {
-    form1_->frame().menu()[MenuItem::Voicesubmenu].enabled = enabled;
-    form1_->frame().showMenu();
+    mainWindow_->model().menu()[MenuItem::Voice].enabled = enabled;
+    mainWindow_->model().showMenu();
 }
 
 void Application::openvirtualscreen()
@@ -191,7 +191,7 @@ void Application::openvirtualscreen()
 void Application::saveAndEnd()
 {
     try {
-        form1_->frame().saveBeforeEnd();
+        mainWindow_->model().saveBeforeEnd();
     } catch (const std::exception& error) {
         showErrorIn(host_, core_.app.languagebase, error);
         return;
@@ -241,38 +241,38 @@ bool Application::claimUserFolder(const std::string& program)
 
 void Application::startedAgain(const QString& program)
 {
-    if (!form1_) return;
+    if (!mainWindow_) return;
     // The next Start runs it, as after Program > Open.
-    if (!program.isEmpty()) form1_->loadProgram(program.toStdString());
-    form1_->setWindowState(form1_->windowState() & ~Qt::WindowMinimized);
-    form1_->show();
+    if (!program.isEmpty()) mainWindow_->loadProgram(program.toStdString());
+    mainWindow_->setWindowState(mainWindow_->windowState() & ~Qt::WindowMinimized);
+    mainWindow_->show();
     // A dialog open over the window keeps the focus.
-    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : form1_.get();
+    QWidget* front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainWindow_.get();
     front->raise();
     front->activateWindow();
-    runReportingErrors(host_, core_.app.languagebase, [this] { form1_->frame().sayStartedAgain(); });
+    runReportingErrors(host_, core_.app.languagebase, [this] { mainWindow_->model().sayStartedAgain(); });
 }
 
 void Application::showMainWindow()
 {
-    host_.messageBoxes().setMainWindow(form1_.get());
-    form1_->show();
-    MainFrame& frame = form1_->frame();
+    host_.messageBoxes().setMainWindow(mainWindow_.get());
+    mainWindow_->show();
+    MainWindowModel& model = mainWindow_->model();
     const int base = core_.app.languagebase;
     if (sharedFolderReason_) {
         logError(inEnglish(*sharedFolderReason_));
-        frame.notice(frame.message(54) + " " + localized(base, *sharedFolderReason_));
+        model.notice(model.message(54) + " " + localized(base, *sharedFolderReason_));
     }
-    if (!lockTakenFrom_.empty()) frame.notice(localized(base, {kLockTakenOverMessage, {lockTakenFrom_}}));
-    frame.windowShown();
+    if (!lockTakenFrom_.empty()) model.notice(localized(base, {kLockTakenOverMessage, {lockTakenFrom_}}));
+    model.windowShown();
     // The boxes wait for the event loop, the window on screen and the desktop's word on a screen
     // reader; then, without one, the caption is said so that the user knows the program is ready.
-    QTimer::singleShot(0, form1_.get(), [this] {
+    QTimer::singleShot(0, mainWindow_.get(), [this] {
         readerWatch_.whenKnown([this] {
             afterAudioSettles([this] {
                 firstWordsSaid_ = true;
                 host_.messageBoxes().showHeld();
-                core_.announcer.announce({form1_->frame().caption()});
+                core_.announcer.announce({mainWindow_->model().caption()});
             });
         });
     });
@@ -280,19 +280,19 @@ void Application::showMainWindow()
 
 bool Application::createWindows()
 {
-    form1_ = std::make_unique<TForm1>(core_, *this, *this, *this);
-    toneTimer_.attach(form1_->Timer());
-    if (!form1_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
-    form2_ = std::make_unique<TForm2>(core_.dataEntry, *this, form1_.get());
+    mainWindow_ = std::make_unique<MainWindow>(core_, *this, *this, *this);
+    toneTimer_.attach(mainWindow_->Timer());
+    if (!mainWindow_->FormCreate(QCoreApplication::applicationFilePath().toStdString())) return false;
+    dataEntryWindow_ = std::make_unique<DataEntryWindow>(core_.dataEntry, *this, mainWindow_.get());
     // The braille keyboard's switch works in the data entry dialog too, where a braille typist
     // first needs it.
-    form2_->addAction(form1_->action(MenuItem::braillekeyboarditem));
-    form3_ = std::make_unique<TForm3>(core_.app, core_.settings, core_.reader, core_.announcer, form1_.get());
-    core_.voiceDialog.attach(this);
-    form4_ = std::make_unique<TForm4>(core_.voiceDialog, form1_.get());
-    form5_ = std::make_unique<TForm5>(core_.soundsDialog, form1_.get());
-    form6_ = std::make_unique<TForm6>(core_.review, form1_.get());
-    aboutbox_ = std::make_unique<TAboutbox>(core_.app.languagebase, form1_.get());
+    dataEntryWindow_->addAction(mainWindow_->action(MenuItem::BrailleKeyboard));
+    environmentWindow_ = std::make_unique<EnvironmentWindow>(core_.app, core_.settings, core_.reader, core_.announcer, mainWindow_.get());
+    core_.voiceModel.attach(this);
+    voiceWindow_ = std::make_unique<VoiceWindow>(core_.voiceModel, mainWindow_.get());
+    soundsWindow_ = std::make_unique<SoundsWindow>(core_.soundsModel, mainWindow_.get());
+    reviewWindow_ = std::make_unique<ReviewWindow>(core_.review, mainWindow_.get());
+    aboutBox_ = std::make_unique<AboutBox>(core_.app.languagebase, mainWindow_.get());
     return true;
 }
 

@@ -3,25 +3,25 @@
 #include "app/app_windows.h"
 #include "app/audio_start.h"
 #include "app/core.h"
-#include "app/frame_ports.h"
+#include "app/main_window_ports.h"
 #include "app/message_box_voice.h"
 #include "app/qt_tone_timer.h"
 #include "app/single_copy.h"
-#include "app/taboutbox.h"
-#include "app/tform1.h"
-#include "app/tform3.h"
+#include "app/about_box.h"
+#include "app/main_window.h"
+#include "app/environment_window.h"
 #include "host/qt_host.h"
 #include "host/qt_screen_reader_watch.h"
 #include "input/data_entry/program_end.h"
-#include "input/tform2.h"
-#include "review/tform6.h"
+#include "input/data_entry_window.h"
+#include "review/review_window.h"
 #include "audio/mix/audio_device.h"
 #include "sound/output/mix_sound_port.h"
-#include "sound/tform5.h"
+#include "sound/sounds_window.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speechd/speechd_voice.h"
 #include "speech/speech_log.h"
-#include "speech/tform4.h"
+#include "speech/voice_window.h"
 
 #include <memory>
 #include <optional>
@@ -50,7 +50,7 @@ public:
     // Shows the main window; then, once it is known whether a screen reader runs, what the
     // start-up had to say, and without a screen reader the window's caption.
     void showMainWindow();
-    TForm1& mainWindow() { return *form1_; }
+    MainWindow& mainWindow() { return *mainWindow_; }
     // The program ends before its main window appears: the boxes kept so far are shown alone, once
     // it is known whether a screen reader reads them.
     void showHeldMessages();
@@ -58,11 +58,11 @@ public:
     void setupSpeechEngine() override;
     SoundPort* openSoundDevice() override;
     void run() override;
-    void aboutsubmenuClick() override;
-    void environmentsubmenuClick() override;
-    void VoicesubmenuClick() override;
-    void soundssubmenuClick() override;
-    void opensubmenuClick() override;
+    void aboutClick() override;
+    void environmentClick() override;
+    void voiceClick() override;
+    void soundsClick() override;
+    void openClick() override;
     // The program named on the command line, loaded before the window shows.
     void loadProgram(const std::string& path);
     SystemVoice& connectSystemVoice() override;
@@ -104,13 +104,13 @@ private:
     std::optional<LocalText> sharedFolderReason_;  // set when another running copy owns the saved game
     std::string lockTakenFrom_;  // the computer whose stale lock gave way to this copy
 
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TForm2> form2_;
-    std::unique_ptr<TForm3> form3_;
-    std::unique_ptr<TForm4> form4_;
-    std::unique_ptr<TForm5> form5_;
-    std::unique_ptr<TForm6> form6_;
-    std::unique_ptr<TAboutbox> aboutbox_;
+    std::unique_ptr<MainWindow> mainWindow_;
+    std::unique_ptr<DataEntryWindow> dataEntryWindow_;
+    std::unique_ptr<EnvironmentWindow> environmentWindow_;
+    std::unique_ptr<VoiceWindow> voiceWindow_;
+    std::unique_ptr<SoundsWindow> soundsWindow_;
+    std::unique_ptr<ReviewWindow> reviewWindow_;
+    std::unique_ptr<AboutBox> aboutBox_;
 };
 
 }  // namespace tarvika

@@ -7,17 +7,17 @@
 #include "input/data_entry/data_entry_model.h"
 #include "input/echo/key_echo.h"
 #include "input/input_state.h"
-#include "review/virtual_screen.h"
+#include "review/review_model.h"
 #include "runtime/data_file.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/sound_state.h"
-#include "sound/sounds_dialog.h"
+#include "sound/sounds_model.h"
 #include "sound/wave_list.h"
 #include "speech/engine_binding.h"
 #include "speech/announcer.h"
 #include "speech/speech.h"
-#include "speech/voice_dialog.h"
+#include "speech/voice_model.h"
 
 #include <string>
 
@@ -49,11 +49,11 @@ struct Core {
     // data.dta, open while a program runs.
     DataFile dataFile;
     KeyEcho echo{speechState, speech, deviceSounds, input.keynames};
-    VirtualScreen review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase, reader}};
+    ReviewModel review{{runtimeState, speech, speechState, deviceSounds, echo, app.languagebase, reader}};
     DataEntryModel dataEntry{{speech, deviceSounds, echo, review, input, app.languagebase, reader}};
-    VoiceDialog voiceDialog{{speechState, engine, speech, settings, app.languagebase, host, reader}};
-    SpeechAnnouncer announcer{speech, reader, voiceDialog};
-    SoundsDialog soundsDialog{{speechState, sound, input.braillemode, deviceSounds, engine, voiceDialog, settings,
+    VoiceModel voiceModel{{speechState, engine, speech, settings, app.languagebase, host, reader}};
+    SpeechAnnouncer announcer{speech, reader, voiceModel};
+    SoundsModel soundsModel{{speechState, sound, input.braillemode, deviceSounds, engine, voiceModel, settings,
                                app.languagebase, host, announcer}};
 };
 

@@ -8,18 +8,18 @@ namespace tarvika {
 
 // The main window's menu, top to bottom.
 enum class MenuItem : std::size_t {
-    Programmenu,
-    Startsubmenu,
-    opensubmenu,
-    exitsubmenu,
-    settingsmenu,
-    braillekeyboarditem,
-    soundssubmenu,
-    Voicesubmenu,
-    usesapi5submenu,
-    environmentsubmenu,
-    helpmenu,
-    aboutsubmenu,
+    ProgramMenu,
+    Start,
+    Open,
+    Exit,
+    SettingsMenu,
+    BrailleKeyboard,
+    Sounds,
+    Voice,
+    UseSystemVoice,
+    Environment,
+    HelpMenu,
+    About,
     Count
 };
 
@@ -41,18 +41,18 @@ struct MenuEntry {
 
 // The whole menu, top to bottom.
 inline constexpr MenuEntry kMenuEntries[] = {
-    {MenuItem::Programmenu, MenuItem::Programmenu, 2, false, 0},
-    {MenuItem::Startsubmenu, MenuItem::Programmenu, 3, false, 'S'},
-    {MenuItem::opensubmenu, MenuItem::Programmenu, 95, true, 'O'},
-    {MenuItem::exitsubmenu, MenuItem::Programmenu, 33, false, 0},
-    {MenuItem::settingsmenu, MenuItem::settingsmenu, 4, false, 0},
-    {MenuItem::braillekeyboarditem, MenuItem::settingsmenu, 46, false, 'B'},
-    {MenuItem::soundssubmenu, MenuItem::settingsmenu, 20, true, 'D'},
-    {MenuItem::Voicesubmenu, MenuItem::settingsmenu, 38, true, 'H'},
-    {MenuItem::usesapi5submenu, MenuItem::settingsmenu, 27, false, 'P'},
-    {MenuItem::environmentsubmenu, MenuItem::settingsmenu, 5, true, 'E'},
-    {MenuItem::helpmenu, MenuItem::helpmenu, 34, false, 0},
-    {MenuItem::aboutsubmenu, MenuItem::helpmenu, 35, false, 0},
+    {MenuItem::ProgramMenu, MenuItem::ProgramMenu, 2, false, 0},
+    {MenuItem::Start, MenuItem::ProgramMenu, 3, false, 'S'},
+    {MenuItem::Open, MenuItem::ProgramMenu, 95, true, 'O'},
+    {MenuItem::Exit, MenuItem::ProgramMenu, 33, false, 0},
+    {MenuItem::SettingsMenu, MenuItem::SettingsMenu, 4, false, 0},
+    {MenuItem::BrailleKeyboard, MenuItem::SettingsMenu, 46, false, 'B'},
+    {MenuItem::Sounds, MenuItem::SettingsMenu, 20, true, 'D'},
+    {MenuItem::Voice, MenuItem::SettingsMenu, 38, true, 'H'},
+    {MenuItem::UseSystemVoice, MenuItem::SettingsMenu, 27, false, 'P'},
+    {MenuItem::Environment, MenuItem::SettingsMenu, 5, true, 'E'},
+    {MenuItem::HelpMenu, MenuItem::HelpMenu, 34, false, 0},
+    {MenuItem::About, MenuItem::HelpMenu, 35, false, 0},
 };
 static_assert(std::size(kMenuEntries) == static_cast<std::size_t>(MenuItem::Count));
 

@@ -17,7 +17,7 @@ constexpr const char* kOpensDialog = "...";
 
 bool isCheckItem(MenuItem item)
 {
-    return item == MenuItem::braillekeyboarditem || item == MenuItem::usesapi5submenu;
+    return item == MenuItem::BrailleKeyboard || item == MenuItem::UseSystemVoice;
 }
 
 }  // namespace

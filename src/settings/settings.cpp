@@ -44,7 +44,7 @@ GeneralSettings Settings::loadgeneralsettings(const GeneralSettings& current, bo
     loaded.tarvikasounds = file_.readBool(kSounds, "tarvikasounds", true);
     loaded.sndvolume = file_.readInteger(kSounds, "sndvolume", 0);
     loaded.braillekeys = file_.readBool(kKeyboard, "braillekeys", false);
-    loaded.sapi5 = file_.readBool(kVoice, "sapi5", false);
+    loaded.systemVoice = file_.readBool(kVoice, "sapi5", false);
     return loaded;
 }
 

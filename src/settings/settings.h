@@ -23,7 +23,7 @@ struct GeneralSettings {
     bool tarvikasounds = true;
     std::int32_t sndvolume = 0;
     bool braillekeys = false;
-    bool sapi5 = false;
+    bool systemVoice = false;
 };
 
 // The operations through which the program reads and writes its settings file.
@@ -43,7 +43,7 @@ public:
     // With a file: the stored switches over `current`. Without one: voice output is allowed exactly
     // when the engine is available, that one key creates the file and the rest stays as `current`.
     GeneralSettings loadgeneralsettings(const GeneralSettings& current, bool engineAvailable) const;
-    // Writes every switch but `sapi5`, which only the system voice command writes.
+    // Writes every switch but `systemVoice`, which only the system voice command writes.
     void savegeneralsettings(const GeneralSettings& switches) const;
 
     VoiceSettings readVoiceSettings() const;

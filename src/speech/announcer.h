@@ -2,7 +2,7 @@
 
 #include "host/screen_reader.h"
 #include "speech/speech.h"
-#include "speech/voice_dialog.h"
+#include "speech/voice_model.h"
 
 #include <string>
 #include <vector>
@@ -26,7 +26,7 @@ public:
 // one first. A voice that fails stays silent.
 class SpeechAnnouncer final : public Announcer {
 public:
-    SpeechAnnouncer(Speech& speech, const ScreenReader& reader, VoiceDialog& voice)
+    SpeechAnnouncer(Speech& speech, const ScreenReader& reader, VoiceModel& voice)
         : speech_(speech), reader_(reader), voice_(voice)
     {
     }
@@ -37,7 +37,7 @@ public:
 private:
     Speech& speech_;
     const ScreenReader& reader_;
-    VoiceDialog& voice_;
+    VoiceModel& voice_;
 };
 
 }  // namespace tarvika

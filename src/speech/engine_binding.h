@@ -10,20 +10,20 @@
 
 namespace tarvika {
 
-// The engine's notices drive sapi4speaking.
-class TTTSNotifySink final : public TtsNotifySink {
+// The engine's notices drive engineSpeaking.
+class EngineSpeakingSink final : public TtsNotifySink {
 public:
-    explicit TTTSNotifySink(SpeechState& state) : state_(state) {}
+    explicit EngineSpeakingSink(SpeechState& state) : state_(state) {}
     void AudioStart() override
     {
-        state_.sapi4speaking = true;
-        state_.sapi4starting = false;
+        state_.engineSpeaking = true;
+        state_.engineStarting = false;
         logSpeech(state_, "start");
     }
     void AudioStop() override
     {
-        state_.sapi4speaking = false;
-        state_.sapi4starting = false;
+        state_.engineSpeaking = false;
+        state_.engineStarting = false;
         logSpeech(state_, "end");
     }
 
@@ -69,7 +69,7 @@ public:
     // creates the engine of the selected mode and sets engineready. False (and nothing done) when
     // unavailable or no mode has been fetched. Throws when the engine refuses the mode.
     bool selectEngine();
-    // The notices of the selected engine drive sapi4speaking from now on.
+    // The notices of the selected engine drive engineSpeaking from now on.
     void registerSink();
     // selectEngine and registerSink, for callers that show no ranges.
     void selectvoice();
@@ -89,7 +89,7 @@ public:
 private:
     SpeechState& state_;
     TtsEngine* engine_ = nullptr;
-    TTTSNotifySink sink_;
+    EngineSpeakingSink sink_;
     std::optional<Mode> mode_;
     bool selected_ = false;
 };

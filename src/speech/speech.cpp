@@ -4,19 +4,19 @@
 
 namespace tarvika {
 
-void Voice5Events::StartStream()
+void SystemVoiceEvents::StartStream()
 {
-    speech_.state_.sapi5speaking = true;
+    speech_.state_.systemVoiceSpeaking = true;
     logSpeech(speech_.state_, "start");
 }
 
-void Voice5Events::EndStream()
+void SystemVoiceEvents::EndStream()
 {
-    speech_.state_.sapi5speaking = false;
+    speech_.state_.systemVoiceSpeaking = false;
     logSpeech(speech_.state_, "end");
 }
 
-void Voice5Events::ConnectionLost(const LocalText& reason)
+void SystemVoiceEvents::ConnectionLost(const LocalText& reason)
 {
     speech_.systemVoiceLost(reason);
 }
@@ -29,7 +29,7 @@ void Speech::connectSystemVoice(SystemVoice* voice)
 {
     if (systemVoice_) systemVoice_->setListener(nullptr);
     systemVoice_ = voice;
-    if (systemVoice_) systemVoice_->setListener(&voice5Events_);
+    if (systemVoice_) systemVoice_->setListener(&systemVoiceEvents_);
 }
 
 void Speech::setLanguages(const std::string& captions, const std::string& program)
@@ -43,9 +43,9 @@ void Speech::systemVoiceLost(const LocalText& reason)
     if (!systemVoice_) return;
     connectSystemVoice(nullptr);
     // The engine speaks from now on; every wait for the system voice ends.
-    state_.usesapi5 = false;
+    state_.useSystemVoice = false;
     state_.engineready = false;
-    state_.sapi5speaking = false;
+    state_.systemVoiceSpeaking = false;
     if (watcher_) watcher_->systemVoiceLost(reason);
 }
 
@@ -65,7 +65,7 @@ void Speech::toEngine(const std::string& text, Words words, bool announcement)
 {
     logSpeech(state_, "say", text);
     announcing_ = announcement;
-    state_.sapi4starting = true;
+    state_.engineStarting = true;
     engine_.setLanguage(language(words));
     engine_.submitText(text);
 }
@@ -80,27 +80,27 @@ void Speech::toSystemVoice(const std::string& text, Words words, bool markup)
 
 void Speech::speaktext(const std::string& text, Words words)
 {
-    if (state_.usesapi5) {
+    if (state_.useSystemVoice) {
         if (text.empty()) return;
-        state_.sapi5speaking = true;
+        state_.systemVoiceSpeaking = true;
         try {
             toSystemVoice(text, words, false);
         } catch (...) {
-            state_.sapi5speaking = false;
+            state_.systemVoiceSpeaking = false;
             throw;
         }
-        waitWhile(host_, state_.sapi5speaking);
+        waitWhile(host_, state_.systemVoiceSpeaking);
         return;
     }
     if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
         toEngine(text, words, false);
-        waitWhile(host_, state_.sapi4speaking);
+        waitWhile(host_, state_.engineSpeaking);
     }
 }
 
 void Speech::speakasync(const std::string& text, Words words)
 {
-    if (state_.usesapi5) {
+    if (state_.useSystemVoice) {
         toSystemVoice(text, words, false);
     } else if (state_.voiceallowed && !text.empty() && engine_.engineSelected()) {
         toEngine(text, words, false);
@@ -110,7 +110,7 @@ void Speech::speakasync(const std::string& text, Words words)
 void Speech::announce(const std::string& text)
 {
     if (text.empty()) return;
-    if (state_.usesapi5) {
+    if (state_.useSystemVoice) {
         toSystemVoice(text, Words::Captions, false);
     } else if (state_.voiceallowed && engine_.engineSelected()) {
         toEngine(text, Words::Captions, true);
@@ -120,21 +120,21 @@ void Speech::announce(const std::string& text)
 void Speech::speakkeyname(const std::string& name)
 {
     if (name.empty()) return;
-    if (state_.usesapi5) {
+    if (state_.useSystemVoice) {
         toSystemVoice(name, Words::Captions, true);
     } else if (engine_.engineSelected()) {
         toEngine(name, Words::Captions, false);
-        waitWhile(host_, state_.sapi4speaking);
+        waitWhile(host_, state_.engineSpeaking);
     }
 }
 
 void Speech::stopspeech()
 {
-    if (state_.usesapi5) {
+    if (state_.useSystemVoice) {
         if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
         logSpeech(state_, "stop");
         systemVoice_->purge();
-    } else if ((state_.engineready || announcing_) && (state_.sapi4speaking || state_.sapi4starting)) {
+    } else if ((state_.engineready || announcing_) && (state_.engineSpeaking || state_.engineStarting)) {
         logSpeech(state_, "stop");
         engine_.resetAudio();
     }

@@ -11,10 +11,10 @@ namespace tarvika {
 
 class Speech;
 
-// StartStream and EndStream of the system voice drive sapi5speaking; a lost connection ends it.
-class Voice5Events final : public SystemVoiceListener {
+// StartStream and EndStream of the system voice drive systemVoiceSpeaking; a lost connection ends it.
+class SystemVoiceEvents final : public SystemVoiceListener {
 public:
-    explicit Voice5Events(Speech& speech) : speech_(speech) {}
+    explicit SystemVoiceEvents(Speech& speech) : speech_(speech) {}
     void StartStream() override;
     void EndStream() override;
     void ConnectionLost(const LocalText& reason) override;
@@ -61,7 +61,7 @@ public:
     void speakkeyname(const std::string& name);
 
 private:
-    friend class Voice5Events;
+    friend class SystemVoiceEvents;
     // The system voice, told the language of the words that follow.
     SystemVoice& systemVoice(Words words);
     const std::string& language(Words words) const;
@@ -77,7 +77,7 @@ private:
     SystemVoiceLoss* watcher_ = nullptr;
     std::string captionsLanguage_ = "cs";
     std::string programLanguage_ = "sk";
-    Voice5Events voice5Events_{*this};
+    SystemVoiceEvents systemVoiceEvents_{*this};
     // The engine's last text was an announcement.
     bool announcing_ = false;
 };

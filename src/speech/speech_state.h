@@ -7,13 +7,13 @@ namespace tarvika {
 // The speech switches and the two speaking flags; the flags follow the engines' notices only.
 struct SpeechState {
     bool voiceallowed = false;
-    bool usesapi5 = false;
+    bool useSystemVoice = false;
     bool engineready = false;
-    bool sapi4speaking = false;
+    bool engineSpeaking = false;
     // A text went to the engine and its AudioStart has not been handled yet: a key that comes
     // meanwhile must still cut it.
-    bool sapi4starting = false;
-    bool sapi5speaking = false;
+    bool engineStarting = false;
+    bool systemVoiceSpeaking = false;
     // Where what is said is recorded; none in ordinary use.
     SpeechLog* log = nullptr;
 };

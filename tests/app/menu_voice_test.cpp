@@ -29,37 +29,37 @@ struct MenuVoiceTest : ::testing::Test {
 // check item, "disabled", and the shortcut named by the key name table (the small letter).
 TEST_F(MenuVoiceTest, SaysCaptionStateAndShortcut)
 {
-    menu[MenuItem::braillekeyboarditem].checked = true;
-    EXPECT_EQ(said(MenuItem::Programmenu), "Program");
-    EXPECT_EQ(said(MenuItem::Startsubmenu), "Spustit kontrol es");
-    EXPECT_EQ(said(MenuItem::exitsubmenu), "Konec");
-    EXPECT_EQ(said(MenuItem::Voicesubmenu), "Hlas kontrol há");
-    EXPECT_EQ(said(MenuItem::braillekeyboarditem), "Braillská klávesnice zaškrtnuto kontrol bé");
-    EXPECT_EQ(said(MenuItem::usesapi5submenu), "Používat systémovou hlasovou službu nezaškrtnuto kontrol P")
+    menu[MenuItem::BrailleKeyboard].checked = true;
+    EXPECT_EQ(said(MenuItem::ProgramMenu), "Program");
+    EXPECT_EQ(said(MenuItem::Start), "Spustit kontrol es");
+    EXPECT_EQ(said(MenuItem::Exit), "Konec");
+    EXPECT_EQ(said(MenuItem::Voice), "Hlas kontrol há");
+    EXPECT_EQ(said(MenuItem::BrailleKeyboard), "Braillská klávesnice zaškrtnuto kontrol bé");
+    EXPECT_EQ(said(MenuItem::UseSystemVoice), "Používat systémovou hlasovou službu nezaškrtnuto kontrol P")
         << "a letter without a key name is said as itself";
-    EXPECT_EQ(cp1250ToUtf8(voice.caption(MenuItem::Voicesubmenu)), "&Hlas...");
+    EXPECT_EQ(cp1250ToUtf8(voice.caption(MenuItem::Voice)), "&Hlas...");
 
-    menu[MenuItem::Startsubmenu].enabled = false;
-    menu[MenuItem::helpmenu].enabled = false;
-    EXPECT_EQ(said(MenuItem::Startsubmenu), "Spustit nedostupné kontrol es");
-    EXPECT_EQ(said(MenuItem::helpmenu), "Nápověda nedostupné");
+    menu[MenuItem::Start].enabled = false;
+    menu[MenuItem::HelpMenu].enabled = false;
+    EXPECT_EQ(said(MenuItem::Start), "Spustit nedostupné kontrol es");
+    EXPECT_EQ(said(MenuItem::HelpMenu), "Nápověda nedostupné");
 
     languagebase = 2000;
-    EXPECT_EQ(said(MenuItem::Startsubmenu), "Start disabled control es");
+    EXPECT_EQ(said(MenuItem::Start), "Start disabled control es");
 }
 
 // A menu is said as it is reached; an item cuts what is said, so the item of a menu just reached
 // (or of another menu) comes with its menu; leaving the menus names the screen.
 TEST_F(MenuVoiceTest, SaysTheMenuWithItsFirstItemAndEachItemReached)
 {
-    voice.menuReached(MenuItem::Programmenu);
-    voice.itemReached(MenuItem::Startsubmenu);
-    voice.itemReached(MenuItem::exitsubmenu);
-    voice.menuReached(MenuItem::settingsmenu);
-    voice.itemReached(MenuItem::environmentsubmenu);
-    voice.menuReached(MenuItem::settingsmenu);  // Escape closes the menu, its name stays marked in the bar
+    voice.menuReached(MenuItem::ProgramMenu);
+    voice.itemReached(MenuItem::Start);
+    voice.itemReached(MenuItem::Exit);
+    voice.menuReached(MenuItem::SettingsMenu);
+    voice.itemReached(MenuItem::Environment);
+    voice.menuReached(MenuItem::SettingsMenu);  // Escape closes the menu, its name stays marked in the bar
     voice.menusLeft();
-    voice.itemReached(MenuItem::aboutsubmenu);  // the mouse, straight to an item
+    voice.itemReached(MenuItem::About);  // the mouse, straight to an item
 
     std::vector<std::string> said;
     for (const std::string& entry : announcer.said) said.push_back(cp1250ToUtf8(entry));
@@ -79,16 +79,16 @@ TEST_F(MenuVoiceTest, AcceleratorOpensMenusInTheBarsOrder)
         Open open;
         Open opened;
     } cases[] = {
-        {1000, 'P', std::nullopt, MenuItem::Programmenu},  // "&Program" before "Ná&pověda"
-        {1000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},
-        {1000, 'P', MenuItem::helpmenu, MenuItem::Programmenu},
-        {1000, 'P', MenuItem::settingsmenu, std::nullopt},  // its item "&Používat systémovou hlasovou službu"
-        {1000, 'S', std::nullopt, MenuItem::settingsmenu},
-        {1000, 'S', MenuItem::Programmenu, std::nullopt},  // its item "&Spustit"
+        {1000, 'P', std::nullopt, MenuItem::ProgramMenu},  // "&Program" before "Ná&pověda"
+        {1000, 'P', MenuItem::ProgramMenu, MenuItem::HelpMenu},
+        {1000, 'P', MenuItem::HelpMenu, MenuItem::ProgramMenu},
+        {1000, 'P', MenuItem::SettingsMenu, std::nullopt},  // its item "&Používat systémovou hlasovou službu"
+        {1000, 'S', std::nullopt, MenuItem::SettingsMenu},
+        {1000, 'S', MenuItem::ProgramMenu, std::nullopt},  // its item "&Spustit"
         {1000, 'X', std::nullopt, std::nullopt},
-        {2000, 'P', std::nullopt, MenuItem::Programmenu},
-        {2000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},
-        {3000, 'P', MenuItem::Programmenu, MenuItem::helpmenu},  // "&Pomoc"
+        {2000, 'P', std::nullopt, MenuItem::ProgramMenu},
+        {2000, 'P', MenuItem::ProgramMenu, MenuItem::HelpMenu},
+        {3000, 'P', MenuItem::ProgramMenu, MenuItem::HelpMenu},  // "&Pomoc"
     };
     for (const auto& c : cases) {
         languagebase = c.base;
@@ -100,10 +100,10 @@ TEST_F(MenuVoiceTest, AcceleratorOpensMenusInTheBarsOrder)
 TEST_F(MenuVoiceTest, FindsTheDisabledCommandOfAShortcut)
 {
     EXPECT_EQ(voice.disabledShortcut('S'), std::nullopt);
-    menu[MenuItem::Startsubmenu].enabled = false;
-    menu[MenuItem::Voicesubmenu].enabled = false;
-    EXPECT_EQ(voice.disabledShortcut('S'), MenuItem::Startsubmenu);
-    EXPECT_EQ(voice.disabledShortcut('H'), MenuItem::Voicesubmenu);
+    menu[MenuItem::Start].enabled = false;
+    menu[MenuItem::Voice].enabled = false;
+    EXPECT_EQ(voice.disabledShortcut('S'), MenuItem::Start);
+    EXPECT_EQ(voice.disabledShortcut('H'), MenuItem::Voice);
     EXPECT_EQ(voice.disabledShortcut('B'), std::nullopt);
     EXPECT_EQ(voice.disabledShortcut('Q'), std::nullopt);
 }

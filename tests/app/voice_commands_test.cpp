@@ -1,7 +1,7 @@
-// The speech commands of the main window's frame: Use SAPI5, the voice set-up of Start, a system
+// The speech commands of the main window's model: Use SAPI5, the voice set-up of Start, a system
 // voice that cannot be reached or is lost, and the language it is told.
 #include "app/core.h"
-#include "app/main_frame.h"
+#include "app/main_window_model.h"
 #include "fake_engines.h"
 #include "sim_tone_timer.h"
 #include "sound/bank/riff_wave.h"
@@ -49,11 +49,11 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     void createWindows(const std::string& ini)
     {
         std::ofstream("tarvika.ini") << "[environment]\nlanguage=2000\n" << ini;
-        frame.FormCreate("/opt/tarvika");
-        core.voiceDialog.FormCreate();
-        frame.windowShown();
+        model.FormCreate("/opt/tarvika");
+        core.voiceModel.FormCreate();
+        model.windowShown();
     }
-    bool voiceItem() { return frame.menu()[MenuItem::Voicesubmenu].enabled; }
+    bool voiceItem() { return model.menu()[MenuItem::Voice].enabled; }
 
     test::TempFolder temp;
     fs::path previous;
@@ -63,28 +63,28 @@ struct SpeechCommands : ::testing::Test, EngineSetup, MenuView, BuiltInProgram {
     test::FakeSystemVoice systemVoice{host};
     TonePort port;
     Core core{host, toneTimer, {.settingsFile = temp.file("tarvika.ini")}};
-    MainFrame frame{core, *this, *this, *this};
+    MainWindowModel model{core, *this, *this, *this};
     std::function<void()> program;
 };
 
-TEST_F(SpeechCommands, UseSapi5SwitchesTheVoiceStoresItAndPlaysARisingOrFallingPair)
+TEST_F(SpeechCommands, UseSystemVoiceSwitchesTheVoiceStoresItAndPlaysARisingOrFallingPair)
 {
     createWindows("[voice]\nvoiceallowed=0\n");
     core.speech.connectSystemVoice(&systemVoice);
-    frame.usesapi5submenuClick();
-    EXPECT_TRUE(frame.menu()[MenuItem::usesapi5submenu].checked);
-    EXPECT_TRUE(core.speechState.usesapi5);
+    model.useSystemVoiceClick();
+    EXPECT_TRUE(model.menu()[MenuItem::UseSystemVoice].checked);
+    EXPECT_TRUE(core.speechState.useSystemVoice);
     EXPECT_TRUE(core.speechState.engineready);
     EXPECT_FALSE(voiceItem());
-    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5);
+    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).systemVoice);
     EXPECT_EQ(port.tones, (std::vector<std::uint32_t>{400 * 64, 600 * 64}));
     EXPECT_EQ(toneTimer.lastInterval, 50);
 
-    frame.usesapi5submenuClick();
-    EXPECT_FALSE(core.speechState.usesapi5);
+    model.useSystemVoiceClick();
+    EXPECT_FALSE(core.speechState.useSystemVoice);
     EXPECT_FALSE(core.speechState.engineready);
     EXPECT_TRUE(voiceItem()) << "whatever voiceallowed holds";
-    EXPECT_FALSE(core.settings.loadgeneralsettings({}, true).sapi5);
+    EXPECT_FALSE(core.settings.loadgeneralsettings({}, true).systemVoice);
     EXPECT_EQ(port.tones, (std::vector<std::uint32_t>{400 * 64, 600 * 64, 600 * 64, 400 * 64}));
 }
 
@@ -92,7 +92,7 @@ TEST_F(SpeechCommands, StartSelectsAndStoresTheVoiceOnceThenRestoresIt)
 {
     createWindows("");
     program = [&] { core.runtime.printtext("ahoj", 0); };
-    frame.StartsubmenuClick();
+    model.startClick();
     EXPECT_EQ(engine.selectedVoice, 0);
     EXPECT_EQ(core.settings.readVoiceSettings().person, "Slovak");
     EXPECT_EQ(engine.texts.front(), "ahoj");
@@ -100,7 +100,7 @@ TEST_F(SpeechCommands, StartSelectsAndStoresTheVoiceOnceThenRestoresIt)
     VoiceSettings stored = core.settings.readVoiceSettings();
     stored.person = "czech";
     core.settings.writeVoiceSettings(stored);
-    frame.StartsubmenuClick();
+    model.startClick();
     EXPECT_EQ(engine.selectedVoice, 1);
     EXPECT_TRUE(voiceItem());
 }
@@ -117,7 +117,7 @@ TEST_F(SpeechCommands, OpenBeforeAnyStartReadiesTheStoredOrDefaultVoiceWithoutSt
         SCOPED_TRACE(c.ini);
         createWindows(c.ini);
         engine.selectedVoice = -1;
-        frame.prepareOpen();
+        model.prepareOpen();
         core.speech.speakasync("ahoj.bas");
         EXPECT_EQ(engine.selectedVoice, c.voice);
         ASSERT_FALSE(engine.texts.empty());
@@ -144,12 +144,12 @@ TEST_F(SpeechCommands, WithoutAStoredSystemVoiceTheServiceIsNotAskedUntilCtrlP)
 {
     Connector connector(systemVoice);
     connector.reachable = false;
-    core.voiceDialog.attach(&connector);
+    core.voiceModel.attach(&connector);
     createWindows("");
     EXPECT_EQ(connector.tries, 0);
     EXPECT_TRUE(host.errors().empty());
 
-    EXPECT_THROW(frame.usesapi5submenuClick(), std::runtime_error);
+    EXPECT_THROW(model.useSystemVoiceClick(), std::runtime_error);
     EXPECT_EQ(connector.tries, 1);
 }
 
@@ -157,31 +157,31 @@ TEST_F(SpeechCommands, StoredSystemVoiceWithoutTheServiceReportsOnceAndStartSpea
 {
     Connector connector(systemVoice);
     connector.reachable = false;
-    core.voiceDialog.attach(&connector);
+    core.voiceModel.attach(&connector);
 
     createWindows("[Voice]\nSAPI5=1\n");
     EXPECT_EQ(host.errors(), std::vector<std::string>{"The system speech service (speech-dispatcher) cannot be "
                                                       "reached; the program's own voice speaks. Reason: no socket"});
-    EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
-    EXPECT_FALSE(core.speechState.usesapi5);
+    EXPECT_FALSE(model.menu()[MenuItem::UseSystemVoice].checked);
+    EXPECT_FALSE(core.speechState.useSystemVoice);
     EXPECT_TRUE(voiceItem());
 
     program = [&] { core.runtime.printtext("ahoj", 0); };
-    frame.StartsubmenuClick();
+    model.startClick();
     EXPECT_EQ(engine.texts.front(), "ahoj");
     EXPECT_EQ(host.errors().size(), 1u);
-    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5) << "the settings file keeps the choice";
+    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).systemVoice) << "the settings file keeps the choice";
 
     // Switching it on tries the service again; failing, nothing changes.
-    EXPECT_THROW(frame.usesapi5submenuClick(), std::runtime_error);
-    EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
-    EXPECT_FALSE(core.speechState.usesapi5);
+    EXPECT_THROW(model.useSystemVoiceClick(), std::runtime_error);
+    EXPECT_FALSE(model.menu()[MenuItem::UseSystemVoice].checked);
+    EXPECT_FALSE(core.speechState.useSystemVoice);
 }
 
 TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRest)
 {
     Connector connector(systemVoice);
-    core.voiceDialog.attach(&connector);
+    core.voiceModel.attach(&connector);
     createWindows("[Voice]\nSAPI5=1\n");
     ASSERT_TRUE(core.speech.systemVoiceConnected());
     ASSERT_TRUE(host.errors().empty());
@@ -195,22 +195,22 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
         core.runtime.printtext("ahoj", 0);
         core.runtime.printtext("vsetko", 0);
     };
-    frame.StartsubmenuClick();
+    model.startClick();
     EXPECT_EQ(host.errors(), std::vector<std::string>{"The connection to the system speech service "
                                                       "(speech-dispatcher) was lost; the program's own voice "
                                                       "speaks from now on. Reason: speech-dispatcher closed the connection"});
     EXPECT_EQ(engine.texts, (std::vector<std::string>{"ahoj", "vsetko", "ready"}));
     EXPECT_EQ(systemVoice.texts.size(), 1u);
-    EXPECT_FALSE(frame.menu()[MenuItem::usesapi5submenu].checked);
+    EXPECT_FALSE(model.menu()[MenuItem::UseSystemVoice].checked);
     EXPECT_TRUE(voiceItem()) << "the Voice command comes back with the engine";
-    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).sapi5) << "the settings file keeps the choice";
+    EXPECT_TRUE(core.settings.loadgeneralsettings({}, true).systemVoice) << "the settings file keeps the choice";
 }
 
 TEST_F(SpeechCommands, TheEngineReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
 {
     createWindows("");
     program = [&] { core.runtime.printtext("ahoj", 0); };
-    frame.StartsubmenuClick();
+    model.startClick();
     EXPECT_EQ(engine.texts, (std::vector<std::string>{"ahoj", "ready"}));
     EXPECT_EQ(engine.languages, (std::vector<std::string>{"sk", "en"}));
 }
@@ -218,16 +218,16 @@ TEST_F(SpeechCommands, TheEngineReadsTheGameInSlovakAndTheCaptionsInTheirLanguag
 TEST_F(SpeechCommands, TheSystemVoiceReadsTheGameInSlovakAndTheCaptionsInTheirLanguage)
 {
     Connector connector(systemVoice);
-    core.voiceDialog.attach(&connector);
+    core.voiceModel.attach(&connector);
     createWindows("[Voice]\nSAPI5=1\n");
     program = [&] { core.runtime.printtext("ahoj", 0); };
-    frame.StartsubmenuClick();
+    model.startClick();
     EXPECT_EQ(systemVoice.texts, (std::vector<std::string>{"ahoj", "ready"}));
     EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en"}));
 
     // The user's own program is taken to speak the language chosen for the captions.
-    frame.loadProgram("hello.bas");
-    frame.StartsubmenuClick();
+    model.loadProgram("hello.bas");
+    model.startClick();
     EXPECT_EQ(systemVoice.languages, (std::vector<std::string>{"sk", "en", "en", "en"}));
 }
 
@@ -238,7 +238,7 @@ struct GoneVoice : SpeechCommands {
     void meet(const std::string& ini, const std::function<void()>& how, const std::vector<std::string>& said)
     {
         Connector connector(systemVoice);
-        core.voiceDialog.attach(&connector);
+        core.voiceModel.attach(&connector);
         program = [&] {
             core.runtime.printtext("ahoj", 0);
             core.runtime.printtext("vsetko", 0);
@@ -256,21 +256,21 @@ struct GoneVoice : SpeechCommands {
 
 TEST_F(GoneVoice, AtStart)
 {
-    meet("", [&] { frame.StartsubmenuClick(); }, {"ahoj", "vsetko", "ready", "ahoj", "vsetko", "ready"});
+    meet("", [&] { model.startClick(); }, {"ahoj", "vsetko", "ready", "ahoj", "vsetko", "ready"});
 }
 
 TEST_F(GoneVoice, InTheGreetingAfterASecondStart)
 {
     const std::string again = "The program was started again; this window goes on.";
-    meet("", [&] { frame.sayStartedAgain(); }, {again, again});
+    meet("", [&] { model.sayStartedAgain(); }, {again, again});
 }
 
 TEST_F(GoneVoice, WhenTheSystemVoiceIsLostDuringARun)
 {
     meet("SAPI5=1\n",
          [&] {
-             if (core.speechState.usesapi5) host.schedule(host.now() + 5, [&] { systemVoice.lose(); });
-             frame.StartsubmenuClick();
+             if (core.speechState.useSystemVoice) host.schedule(host.now() + 5, [&] { systemVoice.lose(); });
+             model.startClick();
          },
          {"vsetko", "ready", "ahoj", "vsetko", "ready"});
     EXPECT_EQ(systemVoice.texts, std::vector<std::string>{"ahoj"});
@@ -282,13 +282,13 @@ TEST_F(GoneVoice, WhenTheSystemVoiceIsLostDuringARun)
 struct GreetingWhileConnecting : SpeechCommands, SystemVoiceConnector {
     SystemVoice& connectSystemVoice() override
     {
-        frame.sayStartedAgain();  // arrives while the connection is being made
+        model.sayStartedAgain();  // arrives while the connection is being made
         if (!reachable) throw std::runtime_error("no socket");
         return systemVoice;
     }
     void start()
     {
-        core.voiceDialog.attach(this);
+        core.voiceModel.attach(this);
         createWindows("[Voice]\nSAPI5=1\n");
     }
     const std::string again = "The program was started again; this window goes on.";

@@ -18,7 +18,7 @@
 #include "input/data_entry/data_entry_model.h"
 #include "input/main_window_keys.h"
 #include "input/qt/key_filter.h"
-#include "input/tform2.h"
+#include "input/data_entry_window.h"
 #include "runtime/runtime.h"
 #include "sound/device_sounds.h"
 #include "sound/wave_list.h"
@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     ScreenReader reader;
     reader.setMode(ScreenReaderMode::Never);
     DataEntryModel model({speech, sounds, echo, review, input, languagebase, reader});
-    TForm2 dialog(model, end, &screen);
+    DataEntryWindow dialog(model, end, &screen);
     Commands commands(input);
 
     screen.show();

@@ -90,7 +90,7 @@ struct KeyEchoTest : ::testing::Test {
         keynames[2] = {0xC8, "capital c caron"};  // Č in Windows-1250
         keynames[3] = {0, "nul"};
         keynames[4] = {'B', ""};
-        speechState.usesapi5 = true;
+        speechState.useSystemVoice = true;
         speechState.engineready = true;
     }
 
@@ -165,12 +165,12 @@ TEST_F(KeyEchoTest, EngineSpeaksTheNameToItsEndWhetherOrNotVoiceIsAllowed)
     test::FakeEngine fake(host);
     engine.setup(&fake);
     engine.selectvoice();
-    speechState.usesapi5 = false;
+    speechState.useSystemVoice = false;
     speechState.voiceallowed = false;
     echo.speakchar("A");
     EXPECT_EQ(fake.texts, std::vector<std::string>{"capital a"});
     EXPECT_EQ(host.now(), 20 + 90) << "the tone, then 9 characters at 10 ms each";
-    EXPECT_FALSE(speechState.sapi4speaking);
+    EXPECT_FALSE(speechState.engineSpeaking);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ struct DialogWorld {
     void settle()
     {
         host.processEvents();
-        while (speechState.sapi4speaking) host.waitForEvents();
+        while (speechState.engineSpeaking) host.waitForEvents();
     }
 
     SimHost host;

@@ -30,7 +30,7 @@ TEST_F(PrintFixture, PrintShowsTheTextAndWaitsForItsSpeech)
     EXPECT_EQ(state.screen.line(0).substr(0, 4), "Ahoj");
     ASSERT_EQ(engine.texts, std::vector<std::string>{"Ahoj"});
     EXPECT_EQ(host.now(), 40) << "printtext returns when the speech has ended";
-    EXPECT_FALSE(speechState.sapi4speaking);
+    EXPECT_FALSE(speechState.engineSpeaking);
 }
 
 TEST_F(PrintFixture, LeadingPunctuationPausesAndIsNotSpoken)

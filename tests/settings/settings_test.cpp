@@ -76,7 +76,7 @@ TEST_F(SettingsFile, HeldOutFileReadsWithItsRules)
     EXPECT_FALSE(general.tarvikasounds);
     EXPECT_EQ(general.sndvolume, -2500);
     EXPECT_FALSE(general.braillekeys) << "a non-number reads as the default";
-    EXPECT_TRUE(general.sapi5);
+    EXPECT_TRUE(general.systemVoice);
 
     const VoiceSettings voice = settings.readVoiceSettings();
     EXPECT_EQ(voice.person, "Jakub");
@@ -95,7 +95,7 @@ TEST_F(SettingsFile, MissingKeysAndNonNumbersGiveDefaults)
     EXPECT_TRUE(general.voiceallowed);
     EXPECT_TRUE(general.tarvikasounds);
     EXPECT_EQ(general.sndvolume, 0);
-    EXPECT_FALSE(general.sapi5);
+    EXPECT_FALSE(general.systemVoice);
     EXPECT_EQ(settings.loadlanguage(), 3000);
 }
 
@@ -143,7 +143,7 @@ TEST_F(SettingsFile, WritesKeepUnknownLinesAndTheSectionsFirstSpelling)
     EXPECT_EQ(settings.loadlanguage(), 2000);
 
     load();
-    EXPECT_TRUE(general.sapi5);
+    EXPECT_TRUE(general.systemVoice);
     EXPECT_EQ(general.sndvolume, -300);
 }
 

@@ -28,7 +28,7 @@ TEST_F(SpeechFixture, EmptyTextReturnsAtOnceWithEitherEngine)
     state.voiceallowed = true;
     selectEngine();
     speech.speaktext("");
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     speech.speaktext("");
     EXPECT_TRUE(engine.texts.empty());
     EXPECT_TRUE(voice.texts.empty());
@@ -55,12 +55,12 @@ TEST_F(SpeechFixture, EngineSpeaksOnlyWhenAllowedAndSelected)
 
 TEST_F(SpeechFixture, SystemVoiceSpeaksWhateverVoiceAllowedHolds)
 {
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     state.voiceallowed = false;
     speech.speaktext("hello");
     EXPECT_EQ(voice.texts, std::vector<std::string>{"hello"});
     EXPECT_EQ(host.now(), 50);
-    EXPECT_FALSE(state.sapi5speaking);
+    EXPECT_FALSE(state.systemVoiceSpeaking);
 }
 
 TEST_F(SpeechFixture, KeyPressDuringSpeechStopsItAndTheWaitEnds)
@@ -68,7 +68,7 @@ TEST_F(SpeechFixture, KeyPressDuringSpeechStopsItAndTheWaitEnds)
     for (bool systemVoice : {false, true}) {
         state = {};
         state.voiceallowed = true;
-        state.usesapi5 = systemVoice;
+        state.useSystemVoice = systemVoice;
         selectEngine();
         const std::int64_t start = host.now();
         host.schedule(start + 100, [this] { speech.stopspeech(); });
@@ -85,21 +85,21 @@ TEST_F(SpeechFixture, StopWithIdleEngineMakesNoCallButTheSystemVoiceAlwaysPurges
     selectEngine();
     speech.stopspeech();
     EXPECT_EQ(engine.resets, 0);
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     speech.stopspeech();
     EXPECT_EQ(voice.purges, 1);
 }
 
 TEST_F(SpeechFixture, AsyncTextsQueueInOrderAndAnEarlierEndEndsALaterWait)
 {
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     speech.speakasync("first");
     speech.speakasync("second");
     EXPECT_EQ(host.now(), 0);
     host.processEvents();
-    EXPECT_TRUE(state.sapi5speaking);
+    EXPECT_TRUE(state.systemVoiceSpeaking);
     speech.speaktext("third");
-    EXPECT_FALSE(state.sapi5speaking);
+    EXPECT_FALSE(state.systemVoiceSpeaking);
     EXPECT_EQ(voice.texts, (std::vector<std::string>{"first", "second", "third"}));
 }
 
@@ -117,9 +117,9 @@ TEST_F(SpeechFixture, EngineWaitLastsUntilAudioStop)
 TEST_F(SpeechFixture, SystemVoiceWithoutConnectionIsAnError)
 {
     speech.connectSystemVoice(nullptr);
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     EXPECT_THROW(speech.speaktext("x"), std::runtime_error);
-    EXPECT_FALSE(state.sapi5speaking);
+    EXPECT_FALSE(state.systemVoiceSpeaking);
 }
 
 TEST(EngineBinding, SelectsTheFirstVoiceAndSetsEngineReady)

@@ -37,7 +37,7 @@ struct DataEntryServices {
 
 // The captions set when the dialog is created (Windows-1250, accelerator marks included).
 struct DataEntryCaptions {
-    std::string form;
+    std::string window;
     std::string Enterbitbtn;
     std::string exitprogrambtn;
 };

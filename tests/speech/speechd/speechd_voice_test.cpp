@@ -114,7 +114,7 @@ TEST_F(SpeechdVoiceTest, PurgeEndsTheSpokenAndTheQueuedTexts)
 TEST_F(SpeechdVoiceTest, KeyPressDuringSpeaktextEndsTheWaitOnTheCancelNotice)
 {
     SpeechState state;
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     EngineBinding engine(state);
     Speech speech(state, host, engine);
     speech.connectSystemVoice(voice.get());
@@ -128,7 +128,7 @@ TEST_F(SpeechdVoiceTest, KeyPressDuringSpeaktextEndsTheWaitOnTheCancelNotice)
     speech.speaktext(longText());
     const auto waited = std::chrono::steady_clock::now() - before;
     key.join();
-    EXPECT_FALSE(state.sapi5speaking);
+    EXPECT_FALSE(state.systemVoiceSpeaking);
     EXPECT_LT(waited, 20s) << "the text would last over half a minute";
 }
 
@@ -154,7 +154,7 @@ TEST_F(SpeechdVoiceTest, TheLanguageSetDecidesTheRulesTheTextIsReadWith)
 TEST_F(SpeechdVoiceTest, AServiceKilledMidTextIsReportedOnceAndNothingWaitsOrFailsAfterIt)
 {
     SpeechState state;
-    state.usesapi5 = true;
+    state.useSystemVoice = true;
     EngineBinding engine(state);
     Speech speech(state, host, engine);
     struct Watcher final : SystemVoiceLoss {
@@ -173,7 +173,7 @@ TEST_F(SpeechdVoiceTest, AServiceKilledMidTextIsReportedOnceAndNothingWaitsOrFai
     const auto waited = std::chrono::steady_clock::now() - before;
     killer.join();
     EXPECT_LT(waited, 10s) << "the text would last over half a minute";
-    EXPECT_FALSE(state.sapi5speaking);
+    EXPECT_FALSE(state.systemVoiceSpeaking);
     ASSERT_EQ(watcher.details.size(), 1u);
     EXPECT_NE(watcher.details[0].find("speech-dispatcher"), std::string::npos) << watcher.details[0];
     EXPECT_FALSE(speech.systemVoiceConnected());
