@@ -12,7 +12,7 @@ namespace tarvika {
 
 namespace {
 
-QString messageText(int base, int number) { return toQt(TResourceLocalizer::GetString(base, number)); }
+QString messageText(int base, MessageId id) { return toQt(TResourceLocalizer::GetString(base, id)); }
 
 }  // namespace
 
@@ -21,7 +21,7 @@ AboutBox::AboutBox(int languagebase, QWidget* parent) : QDialog(parent)
     setObjectName("AboutBox");
     setModal(true);
     setFixedSize(298, 213);
-    setWindowTitle(messageText(languagebase, 36));
+    setWindowTitle(messageText(languagebase, MessageId::AboutCaption));
 
     auto* panel = new QFrame(this);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -32,11 +32,11 @@ AboutBox::AboutBox(int languagebase, QWidget* parent) : QDialog(parent)
     icon->setScaledContents(true);
     icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(65, 57));
 
-    ProductName = new QLabel(messageText(languagebase, 1), panel);
+    ProductName = new QLabel(messageText(languagebase, MessageId::ProgramTitle), panel);
     ProductName->setObjectName("ProductName");
     ProductName->setGeometry(88, 16, 186, 16);
 
-    Version = new QLabel(messageText(languagebase, 37) + " 1.7", panel);
+    Version = new QLabel(messageText(languagebase, MessageId::Version) + " 1.7", panel);
     Version->setObjectName("Version");
     Version->setGeometry(88, 40, 186, 16);
 
@@ -45,7 +45,7 @@ AboutBox::AboutBox(int languagebase, QWidget* parent) : QDialog(parent)
     Comments->setWordWrap(true);
     Comments->setGeometry(8, 80, 266, 72);
 
-    OKButton = new QPushButton(messageText(languagebase, 7), this);
+    OKButton = new QPushButton(messageText(languagebase, MessageId::Ok), this);
     OKButton->setObjectName("OKButton");
     OKButton->setDefault(true);
     OKButton->setGeometry(111, 178, 75, 25);

@@ -24,7 +24,6 @@ namespace {
 // sound server that does not answer by then leaves the screen alone until it does.
 constexpr int kAudioWaitMs = 3000;
 // "The lock that a copy of the program on the computer %1 left in this folder was old ..."
-constexpr int kLockTakenOverMessage = 143;
 
 }  // namespace
 
@@ -85,7 +84,7 @@ void Application::audioOpened(std::unique_ptr<AudioDevice> device, std::exceptio
             if (failure) std::rethrow_exception(failure);
         } catch (const std::exception& error) {
             logError(error.what());
-            if (mainWindow_) mainWindow_->model().notice(mainWindow_->model().message(52) + " " + errorText(error, core_.app.languagebase));
+            if (mainWindow_) mainWindow_->model().notice(mainWindow_->model().message(MessageId::NoAudioOutput) + " " + errorText(error, core_.app.languagebase));
         }
     } else {
         audio_ = std::move(device);
@@ -131,7 +130,7 @@ void Application::openClick()
 {
     mainWindow_->model().prepareOpen();
     basic::ProgramList list(core_.speech, core_.app.languagebase);
-    OpenProgramWindow dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, 96), mainWindow_.get());
+    OpenProgramWindow dialog(list, TResourceLocalizer::GetString(core_.app.languagebase, MessageId::OpenProgramCaption), mainWindow_.get());
     const std::string path = dialog.choose(core_.places.programsFolder);
     if (path.empty()) return;
     mainWindow_->loadProgram(path);
@@ -261,9 +260,9 @@ void Application::showMainWindow()
     const int base = core_.app.languagebase;
     if (sharedFolderReason_) {
         logError(inEnglish(*sharedFolderReason_));
-        model.notice(model.message(54) + " " + localized(base, *sharedFolderReason_));
+        model.notice(model.message(MessageId::FolderInUse) + " " + localized(base, *sharedFolderReason_));
     }
-    if (!lockTakenFrom_.empty()) model.notice(localized(base, {kLockTakenOverMessage, {lockTakenFrom_}}));
+    if (!lockTakenFrom_.empty()) model.notice(localized(base, {MessageId::LockTakenOver, {lockTakenFrom_}}));
     model.windowShown();
     // The boxes wait for the event loop, the window on screen and the desktop's word on a screen
     // reader; then, without one, the caption is said so that the user knows the program is ready.

@@ -86,7 +86,7 @@ void EnvironmentModel::environmentClick(ModalDialog& dialog, Host& host)
         settings_.saveScreenReaderMode(picked);
         reader_.setMode(picked);
     }
-    if (itemIndex_ != remembered) host.showMessage(TResourceLocalizer::GetString(app_.languagebase, 6));
+    if (itemIndex_ != remembered) host.showMessage(TResourceLocalizer::GetString(app_.languagebase, MessageId::AppliedAfterRestart));
 }
 
 }  // namespace tarvika

@@ -44,16 +44,16 @@ public:
     // -1 when no item is selected.
     int itemIndex() const { return itemIndex_; }
     int readerModeIndex() const { return readerModeIndex_; }
-    std::string caption() const { return text(10); }
-    std::string groupCaption() const { return text(9); }
-    std::string okCaption() const { return text(7); }
-    std::string cancelCaption() const { return text(8); }
-    std::string readerGroupCaption() const { return text(55); }
+    std::string caption() const { return text(MessageId::EnvironmentCaption); }
+    std::string groupCaption() const { return text(MessageId::LanguageGroup); }
+    std::string okCaption() const { return text(MessageId::Ok); }
+    std::string cancelCaption() const { return text(MessageId::Cancel); }
+    std::string readerGroupCaption() const { return text(MessageId::ScreenReaderGroup); }
     // The three modes' captions: automatic, always, never.
-    std::vector<std::string> readerModeCaptions() const { return {text(56), text(57), text(58)}; }
+    std::vector<std::string> readerModeCaptions() const { return {text(MessageId::ScreenReaderAutomatic), text(MessageId::ScreenReaderAlways), text(MessageId::ScreenReaderNever)}; }
 
 private:
-    std::string text(int number) const { return TResourceLocalizer::GetString(app_.languagebase, number); }
+    std::string text(MessageId id) const { return TResourceLocalizer::GetString(app_.languagebase, id); }
     // A control as it is said; a group's caption only when the focus comes from outside it.
     std::string spoken(EnvironmentControl control, int item, bool withGroup) const;
 

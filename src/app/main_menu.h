@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/message_id.h"
+
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -34,25 +36,25 @@ struct MenuItemState {
 struct MenuEntry {
     MenuItem item;
     MenuItem menu;
-    int message;
+    MessageId message;
     bool opensDialog;
     char shortcut;
 };
 
 // The whole menu, top to bottom.
 inline constexpr MenuEntry kMenuEntries[] = {
-    {MenuItem::ProgramMenu, MenuItem::ProgramMenu, 2, false, 0},
-    {MenuItem::Start, MenuItem::ProgramMenu, 3, false, 'S'},
-    {MenuItem::Open, MenuItem::ProgramMenu, 95, true, 'O'},
-    {MenuItem::Exit, MenuItem::ProgramMenu, 33, false, 0},
-    {MenuItem::SettingsMenu, MenuItem::SettingsMenu, 4, false, 0},
-    {MenuItem::BrailleKeyboard, MenuItem::SettingsMenu, 46, false, 'B'},
-    {MenuItem::Sounds, MenuItem::SettingsMenu, 20, true, 'D'},
-    {MenuItem::Voice, MenuItem::SettingsMenu, 38, true, 'H'},
-    {MenuItem::UseSystemVoice, MenuItem::SettingsMenu, 27, false, 'P'},
-    {MenuItem::Environment, MenuItem::SettingsMenu, 5, true, 'E'},
-    {MenuItem::HelpMenu, MenuItem::HelpMenu, 34, false, 0},
-    {MenuItem::About, MenuItem::HelpMenu, 35, false, 0},
+    {MenuItem::ProgramMenu, MenuItem::ProgramMenu, MessageId::ProgramMenu, false, 0},
+    {MenuItem::Start, MenuItem::ProgramMenu, MessageId::StartItem, false, 'S'},
+    {MenuItem::Open, MenuItem::ProgramMenu, MessageId::OpenItem, true, 'O'},
+    {MenuItem::Exit, MenuItem::ProgramMenu, MessageId::ExitItem, false, 0},
+    {MenuItem::SettingsMenu, MenuItem::SettingsMenu, MessageId::SettingsMenu, false, 0},
+    {MenuItem::BrailleKeyboard, MenuItem::SettingsMenu, MessageId::BrailleKeyboardItem, false, 'B'},
+    {MenuItem::Sounds, MenuItem::SettingsMenu, MessageId::SoundsItem, true, 'D'},
+    {MenuItem::Voice, MenuItem::SettingsMenu, MessageId::VoiceItem, true, 'H'},
+    {MenuItem::UseSystemVoice, MenuItem::SettingsMenu, MessageId::UseSystemVoiceItem, false, 'P'},
+    {MenuItem::Environment, MenuItem::SettingsMenu, MessageId::EnvironmentItem, true, 'E'},
+    {MenuItem::HelpMenu, MenuItem::HelpMenu, MessageId::HelpMenu, false, 0},
+    {MenuItem::About, MenuItem::HelpMenu, MessageId::AboutItem, false, 0},
 };
 static_assert(std::size(kMenuEntries) == static_cast<std::size_t>(MenuItem::Count));
 

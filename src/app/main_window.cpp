@@ -199,7 +199,7 @@ void MainWindow::setCaptions()
 {
     for (const MenuEntry& entry : kMenuEntries)
         action(entry.item)->setText(toQt(model_.menuVoice().caption(entry.item)));
-    printmemo_->setAccessibleName(toQt(model_.message(26)));
+    printmemo_->setAccessibleName(toQt(model_.message(MessageId::Screen)));
 }
 
 void MainWindow::showMenu(const MainMenu& menu)

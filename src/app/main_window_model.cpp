@@ -21,10 +21,6 @@ constexpr MenuItem kRunLockedItems[] = {MenuItem::Start,       MenuItem::Open,
                                         MenuItem::HelpMenu};
 
 // Messages that a reason follows.
-constexpr int kSystemVoiceUnavailable = 50;
-constexpr int kSystemVoiceLost = 51;
-constexpr int kNoAudioOutput = 52;
-constexpr int kBrailleTableEmpty = 130;  // "%1 holds no braille cells: the braille keyboard types nothing."
 
 constexpr const char* kDataFile = "data.dta";
 constexpr const char* kSoundBank = "sounds.dat";
@@ -73,7 +69,7 @@ void MainWindowModel::windowShown()
         } catch (const std::exception& error) {
             systemVoiceUnavailable();
             logError(error.what());
-            notices_.push_back(message(kSystemVoiceUnavailable) + " " + errorText(error, core_.app.languagebase));
+            notices_.push_back(message(MessageId::SystemVoiceUnavailable) + " " + errorText(error, core_.app.languagebase));
         }
     }
     if (greetingHeld_) {
@@ -85,9 +81,9 @@ void MainWindowModel::windowShown()
     for (const std::string& text : shown) core_.host.showError(text);
 }
 
-std::string MainWindowModel::message(int number) const
+std::string MainWindowModel::message(MessageId id) const
 {
-    return TResourceLocalizer::GetString(core_.app.languagebase, number);
+    return TResourceLocalizer::GetString(core_.app.languagebase, id);
 }
 
 StartupOutcome MainWindowModel::FormCreate(const std::string& executablePath)
@@ -97,7 +93,7 @@ StartupOutcome MainWindowModel::FormCreate(const std::string& executablePath)
     core_.reader.setMode(core_.settings.loadScreenReaderMode());
     core_.speech.setLanguages(languageTag(core_.app.languagebase), "sk");
     executablePath_ = executablePath;
-    outcome.caption = windowCaption(executablePath, message(1));
+    outcome.caption = windowCaption(executablePath, message(MessageId::ProgramTitle));
     caption_ = outcome.caption;
     // What goes wrong is told once the window is up, never in a box before it.
     try {
@@ -146,11 +142,11 @@ StartupOutcome MainWindowModel::FormCreate(const std::string& executablePath)
             port = engines_.openSoundDevice();
         } catch (const std::exception& error) {
             logError(error.what());
-            notice(message(kNoAudioOutput) + " " + errorText(error, core_.app.languagebase));
+            notice(message(MessageId::NoAudioOutput) + " " + errorText(error, core_.app.languagebase));
         }
         const std::string soundBank = core_.places.dataFile(kSoundBank);
         if (::access(soundBank.c_str(), F_OK) != 0) {
-            core_.host.showMessage(message(42) + " " + kSoundBank);
+            core_.host.showMessage(message(MessageId::CannotFindFile) + " " + kSoundBank);
             outcome.endProcess = true;
             return outcome;
         }
@@ -159,9 +155,9 @@ StartupOutcome MainWindowModel::FormCreate(const std::string& executablePath)
         loadbrailletable(core_.input.brailletable, core_.places.dataFile(kBrailleTable));
         // The braille keyboard would type nothing, without a word.
         if (!typesAnything(core_.input.brailletable))
-            notice(localized(core_.app.languagebase, {kBrailleTableEmpty, {kBrailleTable}}));
+            notice(localized(core_.app.languagebase, {MessageId::BrailleTableEmpty, {kBrailleTable}}));
         core_.input.brailleprefix.clear();
-        loadkeynames(core_.input.keynames, core_.places.dataFile(message(24) + ".eky"));
+        loadkeynames(core_.input.keynames, core_.places.dataFile(message(MessageId::KeyNamesFile) + ".eky"));
     } catch (const std::exception& error) {
         logError(error.what());
         notice(errorText(error, core_.app.languagebase));
@@ -188,7 +184,7 @@ void MainWindowModel::closeDatafile()
 void MainWindowModel::loadProgram(const std::string& path)
 {
     program_path_ = path;
-    caption_ = windowCaption(executablePath_, programCaption(path, message(1)));
+    caption_ = windowCaption(executablePath_, programCaption(path, message(MessageId::ProgramTitle)));
 }
 
 void MainWindowModel::prepareOpen()
@@ -211,7 +207,7 @@ void MainWindowModel::startClick()
     core_.speech.setLanguages(captions, program_path_.empty() ? "sk" : captions);
     core_.runtime.resetscreen();
     program_.run();
-    core_.runtime.printtext(message(25), 0, Words::Captions);
+    core_.runtime.printtext(message(MessageId::Ready), 0, Words::Captions);
     closeDatafile();
     setRunItemsEnabled(true);
     menu_[MenuItem::Voice].enabled = voiceItemBeforeRun_;
@@ -226,7 +222,7 @@ void MainWindowModel::useSystemVoiceClick()
             core_.voiceModel.connectSystemVoice();
         } catch (const std::exception& error) {
             logError(error.what());
-            throw std::runtime_error(message(kSystemVoiceUnavailable) + " " + errorText(error, core_.app.languagebase));
+            throw std::runtime_error(message(MessageId::SystemVoiceUnavailable) + " " + errorText(error, core_.app.languagebase));
         }
     }
     menu_[MenuItem::UseSystemVoice].checked = on;
@@ -257,7 +253,7 @@ void MainWindowModel::systemVoiceLost(const LocalText& reason)
 {
     systemVoiceUnavailable();
     logError(inEnglish(reason));
-    core_.host.showError(message(kSystemVoiceLost) + " " + localized(core_.app.languagebase, reason));
+    core_.host.showError(message(MessageId::SystemVoiceLost) + " " + localized(core_.app.languagebase, reason));
     // The next Start prepares the engine; a run in progress needs it now. Called from a notice of
     // the event loop, so no error may leave.
     if (running()) runReportingErrors(core_.host, core_.app.languagebase, [this] { core_.voiceModel.prepareEngineVoice(); });
@@ -273,7 +269,7 @@ void MainWindowModel::sayStartedAgain()
     }
     // Before the first Start the engine has no voice yet: the stored one (or the default) speaks.
     if (!core_.speechState.useSystemVoice) core_.voiceModel.prepareEngineVoice(false);
-    core_.speech.speakasync(message(53));
+    core_.speech.speakasync(message(MessageId::StartedAgain));
 }
 
 void MainWindowModel::saveramimage()

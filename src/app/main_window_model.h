@@ -4,6 +4,7 @@
 #include "app/main_window_ports.h"
 #include "app/main_menu.h"
 #include "app/menu_voice.h"
+#include "messages/message_id.h"
 
 #include <functional>
 #include <string>
@@ -88,7 +89,7 @@ public:
     // The window's caption, as the start-up made it.
     const std::string& caption() const { return caption_; }
     void showMenu() { view_.showMenu(menu_); }
-    std::string message(int number) const;
+    std::string message(MessageId id) const;
 
 private:
     void setRunItemsEnabled(bool enabled);

@@ -8,11 +8,6 @@ namespace tarvika {
 
 namespace {
 
-constexpr int kScreen = 26;
-constexpr int kChecked = 59;
-constexpr int kNotChecked = 60;
-constexpr int kDisabled = 160;
-constexpr int kCtrl = 161;
 constexpr const char* kOpensDialog = "...";
 
 bool isCheckItem(MenuItem item)
@@ -28,7 +23,7 @@ MenuVoice::MenuVoice(const MainMenu& menu, const int& languagebase, const KeyNam
 {
 }
 
-std::string MenuVoice::message(int number) const
+std::string MenuVoice::message(MessageId number) const
 {
     return TResourceLocalizer::GetString(languagebase_, number);
 }
@@ -45,7 +40,7 @@ std::string MenuVoice::shortcutName(char letter) const
     const auto small = static_cast<std::uint8_t>(letter - 'A' + 'a');
     const echokeytype* key = findkeyname(keynames_, small);
     const std::string name = key && !key->name.empty() ? key->name : std::string(1, letter);
-    return message(kCtrl) + " " + name;
+    return message(MessageId::ControlKey) + " " + name;
 }
 
 std::string MenuVoice::spoken(MenuItem item) const
@@ -53,8 +48,8 @@ std::string MenuVoice::spoken(MenuItem item) const
     const MenuEntry& entry = menuEntry(item);
     const MenuItemState& state = menu_[item];
     std::string text = spokenCaption(message(entry.message));
-    if (isCheckItem(item)) text += " " + message(state.checked ? kChecked : kNotChecked);
-    if (!state.enabled) text += " " + message(kDisabled);
+    if (isCheckItem(item)) text += " " + message(state.checked ? MessageId::Checked : MessageId::NotChecked);
+    if (!state.enabled) text += " " + message(MessageId::MenuItemDisabled);
     if (entry.shortcut) text += " " + shortcutName(entry.shortcut);
     return text;
 }
@@ -80,7 +75,7 @@ void MenuVoice::menusLeft()
 {
     menuSaid_.reset();
     menuJustSaid_ = false;
-    announcer_.announce({message(kScreen)});
+    announcer_.announce({message(MessageId::Screen)});
 }
 
 std::optional<MenuItem> MenuVoice::menuForAccelerator(char letter, std::optional<MenuItem> open) const

@@ -39,7 +39,7 @@ public:
     std::optional<MenuItem> disabledShortcut(char letter) const;
 
 private:
-    std::string message(int number) const;
+    std::string message(MessageId number) const;
     std::string shortcutName(char letter) const;
 
     const MainMenu& menu_;

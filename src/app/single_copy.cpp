@@ -27,8 +27,6 @@ const QByteArray kForward = "forward";
 const QByteArray kDone = "ok\n";
 
 // Why the running copy cannot be reached, as the user is told.
-constexpr int kCannotReachMessage = 141;  // "the running copy cannot be reached (%1)"
-constexpr int kNoAnswerMessage = 142;     // "the running copy does not answer"
 
 QString absoluteFolder(const std::string& folder)
 {
@@ -144,7 +142,7 @@ SingleCopy::Claim SingleCopy::handOver(const QString& program)
     QLocalSocket socket;
     socket.connectToServer(socketPathFor(folder_));
     if (!socket.waitForConnected(kConnectMs)) {
-        reason_ = {kCannotReachMessage, {utf8ToCp1250(socket.errorString().toStdString())}};
+        reason_ = {MessageId::RunningCopyUnreachable, {utf8ToCp1250(socket.errorString().toStdString())}};
         return Claim::Shared;
     }
     QByteArray request = kForward;
@@ -158,7 +156,7 @@ SingleCopy::Claim SingleCopy::handOver(const QString& program)
     }
     answer += socket.readAll();
     if (answer != kDone) {
-        reason_ = {kNoAnswerMessage, {}};
+        reason_ = {MessageId::RunningCopyNoAnswer, {}};
         return Claim::Shared;
     }
     return Claim::HandedOver;

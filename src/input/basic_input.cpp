@@ -6,7 +6,6 @@ namespace tarvika {
 
 namespace {
 
-constexpr int kEnterDataMessage = 23;
 
 bool isControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -60,7 +59,7 @@ void BasicInput::basicinput(std::string& variable, std::uint8_t mode)
     std::string& rest = state_.inputrest;
     if (mode == 0 || mode == 2) rest.clear();
     if (rest.empty()) {
-        if (mode != 0) runtime_.printtext(TResourceLocalizer::GetString(languagebase_, kEnterDataMessage), 0, Words::Captions);
+        if (mode != 0) runtime_.printtext(TResourceLocalizer::GetString(languagebase_, MessageId::EnterData), 0, Words::Captions);
         if (const auto line = dialog_.askLine(lastPrintedLine(state_.screen, state_.screencursor))) {
             rest = trimControls(*line);
             // A line that opens with a comma gives an empty first item.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/message_id.h"
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ public:
 
     // Text with id base + number, converted to Windows-1250; empty when there is no such id.
     static std::string GetString(int base, int number);
+    static std::string GetString(int base, MessageId id) { return GetString(base, static_cast<int>(id)); }
 };
 
 }  // namespace tarvika

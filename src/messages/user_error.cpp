@@ -16,11 +16,6 @@ namespace {
 
 constexpr int kEnglish = 2000;
 
-constexpr int kFileNotFound = 120;
-constexpr int kAccessDenied = 121;
-constexpr int kDiskFull = 122;
-constexpr int kInputOutput = 123;    // "I/O error: %1", the system's reason
-constexpr int kFileInFolder = 124;   // "%1: %2 in %3": the error, the file's name, its folder
 
 }  // namespace
 
@@ -51,13 +46,13 @@ namespace {
 LocalText fileErrorLocalText(int error)
 {
     switch (error) {
-    case ENOENT: return {kFileNotFound, {}};
+    case ENOENT: return {MessageId::NoSuchFile, {}};
     case EACCES:
     case EPERM:
-    case EROFS: return {kAccessDenied, {}};
+    case EROFS: return {MessageId::AccessDenied, {}};
     case ENOSPC:
-    case EDQUOT: return {kDiskFull, {}};
-    default: return {kInputOutput, {utf8ToCp1250(std::strerror(error))}};
+    case EDQUOT: return {MessageId::DiskFull, {}};
+    default: return {MessageId::InputOutputError, {utf8ToCp1250(std::strerror(error))}};
     }
 }
 
@@ -70,7 +65,7 @@ std::string localFileError(int base, int error)
 
 std::string localFileError(int base, int error, const std::string& path)
 {
-    return localized(base, {kFileInFolder,
+    return localized(base, {MessageId::ErrorInFile,
                             {localFileError(base, error), utf8ToCp1250(baseNameOf(path)),
                              utf8ToCp1250(absoluteFolderOf(path))}});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages/message_id.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@ class Host;
 
 // A message of the table with its "%1", "%2" ... filled in (Windows-1250 values).
 struct LocalText {
-    int number = 0;
+    MessageId number{};
     std::vector<std::string> values;
 };
 

@@ -8,25 +8,19 @@ namespace tarvika {
 
 namespace {
 
-constexpr int kScreenCaption = 26;
-constexpr int kCloseCaption = 17;
-constexpr int kEmptyLine = 29;
-constexpr int kEndOfScreen = 30;
-constexpr int kLine = 31;
-constexpr int kColumn = 32;
 constexpr int kEdgeClick = 16;
 
 }  // namespace
 
 ReviewModel::ReviewModel(ReviewServices services) : s_(services) {}
 
-std::string ReviewModel::message(int number) const
+std::string ReviewModel::message(MessageId id) const
 {
-    return TResourceLocalizer::GetString(s_.languagebase, number);
+    return TResourceLocalizer::GetString(s_.languagebase, id);
 }
 
-std::string ReviewModel::caption() const { return message(kScreenCaption); }
-std::string ReviewModel::closeCaption() const { return message(kCloseCaption); }
+std::string ReviewModel::caption() const { return message(MessageId::Screen); }
+std::string ReviewModel::closeCaption() const { return message(MessageId::Close); }
 
 void ReviewModel::playOpeningTones()
 {
@@ -48,10 +42,10 @@ void ReviewModel::openvirtualscreen()
     window_->showScreenText(lines_);
 
     playOpeningTones();
-    if (!s_.reader.present()) s_.speech.speakasync(message(kScreenCaption));
+    if (!s_.reader.present()) s_.speech.speakasync(message(MessageId::Screen));
     if (window_->showModal()) {
         playOpeningTones();
-        if (!s_.reader.present()) s_.speech.speaktext(message(kEndOfScreen));
+        if (!s_.reader.present()) s_.speech.speaktext(message(MessageId::EndOfScreen));
     }
 }
 
@@ -81,7 +75,7 @@ void ReviewModel::speakPosition(MemoCaret caret)
     std::size_t lineStart = 0;
     for (std::size_t l = 0; l < caret.line && l < lines_.size(); ++l) lineStart += lines_[l].size() + 2;
     const std::size_t column = caret.position + 1 - lineStart;
-    s_.speech.speaktext(message(kLine) + " " + std::to_string(caret.line + 1) + ", " + message(kColumn) + " " +
+    s_.speech.speaktext(message(MessageId::Line) + " " + std::to_string(caret.line + 1) + ", " + message(MessageId::Column) + " " +
                         std::to_string(column));
 }
 
@@ -124,7 +118,7 @@ void ReviewModel::speakLine(std::size_t line)
 {
     const std::string text = line < lines_.size() ? lines_[line] : std::string();
     if (text.empty())
-        s_.speech.speaktext(message(kEmptyLine));
+        s_.speech.speaktext(message(MessageId::EmptyLine));
     else
         s_.speech.speaktext(text, Words::Program);
 }

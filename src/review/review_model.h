@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/screen_reader.h"
+#include "messages/message_id.h"
 #include "input/char_speaker.h"
 #include "input/keys/key_event.h"
 #include "review/review_dialog.h"
@@ -68,7 +69,7 @@ public:
     bool edgeflag() const { return edgeflag_; }
 
 private:
-    std::string message(int number) const;
+    std::string message(MessageId id) const;
     void playOpeningTones();
     void speakPosition(MemoCaret caret);
     void speakLine(std::size_t line);

@@ -50,7 +50,7 @@ double hexValue(const std::string& s)
     std::string text = s;
     for (char& c : text)
         if (c == '%') c = '$';
-    const auto fail = [&]() -> double { throw LocalizedBasicError({kNotAnIntegerMessage, {text}}); };
+    const auto fail = [&]() -> double { throw LocalizedBasicError({MessageId::NotAnInteger, {text}}); };
 
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;

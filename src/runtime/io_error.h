@@ -21,7 +21,6 @@ private:
 };
 
 // "'%1' is not a valid integer value"
-inline constexpr int kNotAnIntegerMessage = 128;
 
 // A run-time error with a message of the table; what() is the English text.
 class LocalizedBasicError : public BasicError, public Localized {

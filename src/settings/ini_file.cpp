@@ -53,11 +53,10 @@ FileContent readWholeFile(const std::string& path)
     return content;
 }
 
-constexpr int kUnableToWriteMessage = 125;  // "Unable to write to %1"
 
 [[noreturn]] void refuse(const std::string& path)
 {
-    throw UserError({kUnableToWriteMessage, {utf8ToCp1250(path)}});
+    throw UserError({MessageId::UnableToWrite, {utf8ToCp1250(path)}});
 }
 
 int hexDigit(char c)

@@ -7,15 +7,15 @@ namespace tarvika {
 
 void SoundsModel::FormCreate()
 {
-    auto text = [this](int number) { return TResourceLocalizer::GetString(s_.languagebase, number); };
-    captions_.dialog = text(21);
-    captions_.voice = text(22);
-    captions_.sounds = text(39);
-    captions_.volume = text(28);
-    captions_.ok = text(7);
-    captions_.cancel = text(8);
-    captions_.checked = text(59);
-    captions_.unchecked = text(60);
+    auto text = [this](MessageId id) { return TResourceLocalizer::GetString(s_.languagebase, id); };
+    captions_.dialog = text(MessageId::SoundsCaption);
+    captions_.voice = text(MessageId::UseVoice);
+    captions_.sounds = text(MessageId::TarvikaSounds);
+    captions_.volume = text(MessageId::SoundVolume);
+    captions_.ok = text(MessageId::Ok);
+    captions_.cancel = text(MessageId::Cancel);
+    captions_.checked = text(MessageId::Checked);
+    captions_.unchecked = text(MessageId::NotChecked);
 }
 
 std::string SoundsModel::spoken(SoundsControl control) const
@@ -95,7 +95,7 @@ void SoundsModel::soundsClick(ModalDialog& window, VoiceCommandItem& voiceComman
             s_.voice.savevoicesettings();
         } else {
             voicecheckbox_ = false;
-            s_.host.showMessage(TResourceLocalizer::GetString(s_.languagebase, 40));
+            s_.host.showMessage(TResourceLocalizer::GetString(s_.languagebase, MessageId::NoVoices));
         }
     }
     s_.speech.voiceallowed = voicecheckbox_;

@@ -12,7 +12,6 @@ namespace tarvika {
 
 namespace {
 
-constexpr int kWaveNotFoundMessage = 129;  // "Wave '%1' not found"
 
 }  // namespace
 
@@ -150,7 +149,7 @@ WaveListItem& WaveList::find(const std::string& name)
 {
     for (auto& item : items_)
         if (equalsIgnoringAsciiCase(item->name(), name)) return *item;
-    throw UserError({kWaveNotFoundMessage, {name}});
+    throw UserError({MessageId::WaveNotFound, {name}});
 }
 
 void WaveList::silenceNow()

@@ -56,7 +56,7 @@ const std::string& Speech::language(Words words) const
 
 SystemVoice& Speech::systemVoice(Words words)
 {
-    if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
+    if (!systemVoice_) throw UserError({MessageId::SystemVoiceNotConnected, {}});
     systemVoice_->setLanguage(language(words));
     return *systemVoice_;
 }
@@ -131,7 +131,7 @@ void Speech::speakkeyname(const std::string& name)
 void Speech::stopspeech()
 {
     if (state_.useSystemVoice) {
-        if (!systemVoice_) throw UserError({kNotConnectedMessage, {}});
+        if (!systemVoice_) throw UserError({MessageId::SystemVoiceNotConnected, {}});
         logSpeech(state_, "stop");
         systemVoice_->purge();
     } else if ((state_.engineready || announcing_) && (state_.engineSpeaking || state_.engineStarting)) {

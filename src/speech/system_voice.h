@@ -7,7 +7,6 @@
 namespace tarvika {
 
 // "The system voice is not connected"
-inline constexpr int kNotConnectedMessage = 140;
 
 // Receives the system voice's stream events on the core's thread.
 class SystemVoiceListener {

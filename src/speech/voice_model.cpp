@@ -31,9 +31,9 @@ void VoiceModel::attach(SystemVoiceConnector* connector)
     connector_ = connector;
 }
 
-std::string VoiceModel::message(int number) const
+std::string VoiceModel::message(MessageId id) const
 {
-    return TResourceLocalizer::GetString(s_.languagebase, number);
+    return TResourceLocalizer::GetString(s_.languagebase, id);
 }
 
 std::string VoiceModel::chosenEntry() const
@@ -44,18 +44,18 @@ std::string VoiceModel::chosenEntry() const
 void VoiceModel::connectSystemVoice()
 {
     if (systemVoiceConnected()) return;
-    if (!connector_) throw UserError({kNotConnectedMessage, {}});
+    if (!connector_) throw UserError({MessageId::SystemVoiceNotConnected, {}});
     s_.speech.connectSystemVoice(&connector_->connectSystemVoice());
 }
 
 void VoiceModel::FormCreate()
 {
     // The system voice is connected only when it is wanted (see connectSystemVoice).
-    captions_.dialog = message(11);
-    captions_.voice = message(12);
-    captions_.tracks = {message(13), message(14), message(15)};
-    captions_.choose = message(16);
-    captions_.close = message(17);
+    captions_.dialog = message(MessageId::VoiceCaption);
+    captions_.voice = message(MessageId::Voices);
+    captions_.tracks = {message(MessageId::Pitch), message(MessageId::Speed), message(MessageId::Volume)};
+    captions_.choose = message(MessageId::ChooseVoice);
+    captions_.close = message(MessageId::Close);
     s_.state.voiceallowed = s_.settings.readVoiceAllowed();
     if (s_.state.voiceallowed) fillvoicelist();
 }
@@ -232,7 +232,7 @@ void VoiceModel::loadvoicesettings()
         // The program goes on in the default voice with its own values, and says why once.
         if (!missingVoiceTold_) {
             missingVoiceTold_ = true;
-            s_.host.showMessage(message(43) + " " + stored.person);
+            s_.host.showMessage(message(MessageId::StoredVoiceMissing) + " " + stored.person);
         }
         itemIndex_ = defaultEntry();
         voicelistClick();
@@ -275,7 +275,7 @@ void VoiceModel::prepareEngineVoice(bool storeDefault)
 void VoiceModel::voiceClick(ModalDialog& window, const std::string& mainCaption)
 {
     if (!s_.state.voiceallowed) {
-        s_.host.showMessage(message(18));
+        s_.host.showMessage(message(MessageId::VoiceNotAllowed));
         return;
     }
     // The stored voice and values come first, as at Start. Without a stored voice the dialog
@@ -284,7 +284,7 @@ void VoiceModel::voiceClick(ModalDialog& window, const std::string& mainCaption)
     if (window.showModal()) {
         savevoicesettings();
         loadvoicesettings();
-        s_.speech.speaktext(message(19));
+        s_.speech.speaktext(message(MessageId::VoiceSelected));
     } else if (speaksControls()) {
         // A screen reader says the main window's caption itself as the window gets the focus back.
         s_.speech.speaktext(mainCaption);

@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "host/screen_reader.h"
 #include "host/modal_dialog.h"
+#include "messages/message_id.h"
 #include "speech/engine_binding.h"
 #include "speech/speech.h"
 #include "speech/system_voice.h"
@@ -110,7 +111,7 @@ public:
 
 private:
     static std::size_t index(VoiceTrack track) { return static_cast<std::size_t>(track); }
-    std::string message(int number) const;
+    std::string message(MessageId id) const;
     TrackBar& bar(VoiceTrack track) { return tracks_[index(track)]; }
     // Runs the change handler when `changed`.
     void changed(VoiceTrack track, bool changed);

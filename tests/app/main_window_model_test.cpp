@@ -65,7 +65,7 @@ struct MainWindowModelFixture : ::testing::Test, EngineSetup, MenuView, BuiltInP
     void setupSpeechEngine() override { binding.setup(engineAvailable ? &engine : nullptr); }
     SoundPort* openSoundDevice() override
     {
-        if (!soundDevice) throw UserError({131, {}});  // "OpenAL cannot be initialized: no audio output device"
+        if (!soundDevice) throw UserError({MessageId::OpenAlNoDevice, {}});
         return nullptr;
     }
     void showMenu(const MainMenu& menu) override

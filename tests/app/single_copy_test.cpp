@@ -73,7 +73,7 @@ TEST_F(SingleCopyFixture, LockRenewedLatelyKeepsTheFolderFromThisCopy)
         const std::string before = lockText();
         SingleCopy copy(folder);
         EXPECT_EQ(copy.claim(), SingleCopy::Claim::Shared) << age.count();
-        EXPECT_EQ(copy.reason().number, 141) << "the running copy cannot be reached";
+        EXPECT_EQ(copy.reason().number, MessageId::RunningCopyUnreachable);
         EXPECT_TRUE(copy.tookOverFrom().empty());
         EXPECT_EQ(lockText(), before);
     }

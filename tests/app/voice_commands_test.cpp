@@ -187,7 +187,7 @@ TEST_F(SpeechCommands, LostMidTextTheWaitEndsAtOnceOneBoxAndTheEngineSpeaksTheRe
     ASSERT_TRUE(host.errors().empty());
 
     const std::string longText(1000, 'a');  // 10 s for the fake voice
-    host.schedule(50, [&] { systemVoice.lose({139, {}}); });  // "speech-dispatcher closed the connection"
+    host.schedule(50, [&] { systemVoice.lose({MessageId::SpeechServiceClosed, {}}); });
     program = [&] {
         core.runtime.printtext(longText, 0);
         EXPECT_LT(host.now(), 100) << "the wait ended with the connection";

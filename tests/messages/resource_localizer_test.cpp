@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ TEST(ResourceLocalizer, GivesExactTexts) {
     // The bytes handed out are Windows-1250, not UTF-8.
     EXPECT_EQ(TResourceLocalizer::GetString(3000, 3), "&Spusti\x9D");
     EXPECT_EQ(TResourceLocalizer::GetString(3000, 29), "pr\xE1zdny riadok");
+    // Asked for by name.
+    EXPECT_EQ(TResourceLocalizer::GetString(2000, MessageId::EnterData), "Enter data");
 }
 
 TEST(ResourceLocalizer, MissingIdsGiveEmptyText) {
@@ -66,36 +69,29 @@ TEST(ResourceLocalizer, MissingIdsGiveEmptyText) {
     }
 }
 
-// The program's later messages: start-up and service reasons, the screen reader setting, the
-// interpreter's errors, the files and the reasons behind the boxes.
-std::vector<int> laterMessages()
-{
-    std::vector<int> numbers;
-    for (int n = 50; n <= 60; ++n) numbers.push_back(n);
-    for (int n = 70; n <= 99; ++n) numbers.push_back(n);
-    for (int n = 120; n <= 148; ++n) numbers.push_back(n);
-    return numbers;
-}
-
+// A message is added in all three languages or in none: for every number below a language's
+// next base, the three texts exist together.
 TEST(ResourceLocalizer, EveryMessageExistsInEveryLanguage) {
-    std::vector<int> numbers;
-    for (int n = 0; n < kMessageCount; ++n) numbers.push_back(n);
-    const std::vector<int> later = laterMessages();
-    numbers.insert(numbers.end(), later.begin(), later.end());
-    for (const int base : kBases) {
-        for (const int n : numbers) {
+    int found = 0;
+    for (int n = 0; n < 1000; ++n) {
+        const int languages = static_cast<int>(std::count_if(std::begin(kBases), std::end(kBases), [n](int base) {
+            return !TResourceLocalizer::GetString(base, n).empty();
+        }));
+        EXPECT_TRUE(languages == 0 || languages == 3) << "message " << n << " is in " << languages << " languages";
+        if (languages == 0) continue;
+        ++found;
+        for (const int base : kBases) {
             const std::string text = TResourceLocalizer::GetString(base, n);
-            const int id = base + n;
-            EXPECT_FALSE(text.empty()) << id;
-            EXPECT_LE(text.size(), 255u) << id;
+            EXPECT_LE(text.size(), 255u) << base + n;
             // No text uses '?', so one here is a character that had no Windows-1250 form.
-            EXPECT_EQ(text.find('?'), std::string::npos) << id;
+            EXPECT_EQ(text.find('?'), std::string::npos) << base + n;
             // Czech and Slovak say it in their own words.
             if (base != 2000 && n >= 50) {
-                EXPECT_NE(text, TResourceLocalizer::GetString(2000, n)) << id;
+                EXPECT_NE(text, TResourceLocalizer::GetString(2000, n)) << base + n;
             }
         }
     }
+    EXPECT_GE(found, kMessageCount);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(UserError, FileErrorsNameTheFileAndFolderInTheLanguage)
 TEST(UserError, LibraryTextsStayInTheEnglishSessionOnly)
 {
     // "the running copy cannot be reached (%1)", the socket library's reason in %1
-    const UserError error({141, {"QLocalSocket::connectToServer: Invalid name"}});
+    const UserError error({MessageId::RunningCopyUnreachable, {"QLocalSocket::connectToServer: Invalid name"}});
     EXPECT_STREQ(error.what(), "the running copy cannot be reached (QLocalSocket::connectToServer: Invalid name)");
     EXPECT_EQ(errorText(error, 2000), error.what());
     EXPECT_EQ(cp1250ToUtf8(errorText(error, 1000)), "běžící kopii nelze zastihnout");
@@ -54,10 +54,10 @@ TEST(UserError, LibraryTextsStayInTheEnglishSessionOnly)
 
 TEST(UserError, ValuesFillTheirPlaces)
 {
-    EXPECT_EQ(cp1250ToUtf8(localized(1000, {124, {utf8ToCp1250("Disk je plný"), "a.dat", "/x"}})),
+    EXPECT_EQ(cp1250ToUtf8(localized(1000, {MessageId::ErrorInFile, {utf8ToCp1250("Disk je plný"), "a.dat", "/x"}})),
               "Disk je plný: a.dat ve složce /x");
-    EXPECT_EQ(localized(2000, {124, {"Disk full", "a.dat"}}), "Disk full: a.dat in ") << "a missing value is empty";
-    EXPECT_EQ(localized(2000, {124, {"100%", "%2", "/x"}}), "100%: %2 in /x") << "values are not read again";
+    EXPECT_EQ(localized(2000, {MessageId::ErrorInFile, {"Disk full", "a.dat"}}), "Disk full: a.dat in ") << "a missing value is empty";
+    EXPECT_EQ(localized(2000, {MessageId::ErrorInFile, {"100%", "%2", "/x"}}), "100%: %2 in /x") << "values are not read again";
 }
 
 }  // namespace

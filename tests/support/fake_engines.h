@@ -88,7 +88,7 @@ public:
     }
 
     // The service goes away: the texts it had are never ended, the listener hears of the loss.
-    void lose(const LocalText& reason = {kNotConnectedMessage, {}})
+    void lose(const LocalText& reason = {MessageId::SystemVoiceNotConnected, {}})
     {
         ++generation_;
         host_.post([this, reason] {

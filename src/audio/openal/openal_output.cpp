@@ -33,21 +33,19 @@ std::unique_ptr<AudioDevice> OpenAlOutput::open(std::chrono::milliseconds idlePa
 
 namespace {
 
-constexpr int kNoDeviceMessage = 131;   // "OpenAL cannot be initialized: no audio output device"
-constexpr int kNoContextMessage = 132;  // "OpenAL cannot be initialized: no audio context"
 
 }  // namespace
 
 OpenAlOutput::OpenAlOutput(AudioDevice& device) : device_(device)
 {
     alDevice_ = alcOpenDevice(nullptr);
-    if (!alDevice_) throw UserError({kNoDeviceMessage, {}});
+    if (!alDevice_) throw UserError({MessageId::OpenAlNoDevice, {}});
     const ALCint attributes[] = {ALC_FREQUENCY, kMixRate, 0};
     context_ = alcCreateContext(alDevice_, attributes);
     if (!context_ || !alcMakeContextCurrent(context_)) {
         if (context_) alcDestroyContext(context_);
         alcCloseDevice(alDevice_);
-        throw UserError({kNoContextMessage, {}});
+        throw UserError({MessageId::OpenAlNoContext, {}});
     }
     canPause_ = alcIsExtensionPresent(alDevice_, "ALC_SOFT_pause_device");
     alGenSources(1, &source_);

@@ -13,24 +13,20 @@ namespace tarvika {
 
 namespace {
 
-constexpr int kOkCaption = 7;
-constexpr int kFormCaption = 23;
-constexpr int kEmptyLine = 29;
-constexpr int kExitCaption = 45;
 constexpr int kKeyClick = 2;
 
 }  // namespace
 
 DataEntryModel::DataEntryModel(DataEntryServices services) : s_(services) {}
 
-std::string DataEntryModel::message(int number) const
+std::string DataEntryModel::message(MessageId id) const
 {
-    return TResourceLocalizer::GetString(s_.languagebase, number);
+    return TResourceLocalizer::GetString(s_.languagebase, id);
 }
 
 DataEntryCaptions DataEntryModel::FormCreate()
 {
-    captions_ = {message(kFormCaption), message(kOkCaption), message(kExitCaption)};
+    captions_ = {message(MessageId::EnterData), message(MessageId::Ok), message(MessageId::ExitProgram)};
     state_.savedprefix.clear();
     return captions_;
 }
@@ -44,7 +40,7 @@ void DataEntryModel::FormClose()
 void DataEntryModel::speakContent(const std::string& text)
 {
     if (text.empty())
-        s_.speech.speaktext(message(kEmptyLine));
+        s_.speech.speaktext(message(MessageId::EmptyLine));
     else
         s_.speech.speaktext(text, Words::Program);
 }

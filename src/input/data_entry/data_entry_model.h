@@ -7,6 +7,7 @@
 #include "input/keys/key_event.h"
 #include "input/keys/key_state_table.h"
 #include "host/screen_reader.h"
+#include "messages/message_id.h"
 #include "input/screen_review.h"
 #include "sound/device_sounds.h"
 #include "speech/speech.h"
@@ -76,7 +77,7 @@ public:
     const DataEntryCaptions& captions() const { return captions_; }
 
 private:
-    std::string message(int number) const;
+    std::string message(MessageId id) const;
     void speakContent(const std::string& text);
     void speakButton(const std::string& caption);
     // The character right of the caret, if there is one.

@@ -38,7 +38,7 @@ void loadkeynames(KeyNameTable& keynames, const std::string& fileName)
         const std::size_t equals = line.find('=');
         const std::string codeText = equals == std::string::npos ? line : line.substr(0, equals);
         const std::optional<std::int32_t> code = equals == std::string::npos ? std::nullopt : parseCode(codeText);
-        if (!code) throw LocalizedBasicError({kNotAnIntegerMessage, {codeText}});
+        if (!code) throw LocalizedBasicError({MessageId::NotAnInteger, {codeText}});
         keynames[slot] = {static_cast<std::uint8_t>(*code), line.substr(equals + 1)};
         slot = (slot + 1) % keynames.size();
     }

@@ -10,7 +10,7 @@ namespace tarvika {
 // A wave image that is not a playable RIFF WAVE.
 class WaveInvalid : public std::runtime_error, public Localized {
 public:
-    static constexpr int kMessage = 127;  // "Wave is invalid"
+    static constexpr MessageId kMessage = MessageId::WaveInvalid;
     WaveInvalid() : std::runtime_error(inEnglish({kMessage, {}})) {}
     std::string localizedText(int base) const override { return localized(base, {kMessage, {}}); }
 };
@@ -19,7 +19,7 @@ public:
 // for the log; the user is told which file is damaged.
 class SoundBankDamaged : public std::runtime_error, public Localized {
 public:
-    static constexpr int kMessage = 126;  // "%1 is damaged: %2"
+    static constexpr MessageId kMessage = MessageId::FileDamaged;
     explicit SoundBankDamaged(const std::string& detail, const std::string& file = "sounds.dat")
         : std::runtime_error(inEnglish({kMessage, {file, detail}})), detail_(detail), file_(file)
     {

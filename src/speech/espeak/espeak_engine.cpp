@@ -18,11 +18,6 @@ namespace tarvika {
 namespace {
 
 // What the engine refuses, as the user is told.
-constexpr int kNotAvailable = 144;  // "The espeak-ng speech engine is not available"
-constexpr int kNoSuchVoice = 145;   // "No such espeak-ng voice"
-constexpr int kCannotSelect = 146;  // "espeak-ng cannot select the voice %1"
-constexpr int kTextRefused = 147;   // "espeak-ng refused the text (error %1)"
-constexpr int kTagRefused = 148;    // "espeak-ng refused the control tag %1"
 
 constexpr int kCallbackMs = 100;
 constexpr std::uint32_t kEspeakMaxVolume = 200;
@@ -160,8 +155,8 @@ std::vector<std::string> EspeakEngine::voiceTitles() const
 
 void EspeakEngine::select(std::size_t index)
 {
-    if (!available_) throw UserError({kNotAvailable, {}});
-    if (index >= voices_.size()) throw UserError({kNoSuchVoice, {}});
+    if (!available_) throw UserError({MessageId::EngineNotAvailable, {}});
+    if (index >= voices_.size()) throw UserError({MessageId::NoSuchEngineVoice, {}});
     // The voice that speaks already: loading it and its dictionary again would only take time.
     if (index == selected_ && loadedLanguage_.empty()) return;
     if (!stream_) {
@@ -172,7 +167,7 @@ void EspeakEngine::select(std::size_t index)
     // The voice is switched at once, not in turn with the queued texts: let synthesis finish first.
     espeak_Synchronize();
     if (espeak_SetVoiceByName(voices_[index].name.c_str()) != EE_OK)
-        throw UserError({kCannotSelect, {utf8ToCp1250(voices_[index].name)}});
+        throw UserError({MessageId::CannotSelectEngineVoice, {utf8ToCp1250(voices_[index].name)}});
     selected_ = index;
     loadedLanguage_.clear();
     applyAttributes();
@@ -195,7 +190,7 @@ void EspeakEngine::loadVoiceFor(const std::string& language)
     }
     // No voice for the language: the chosen one reads it as well as it can.
     if (!loaded && espeak_SetVoiceByName(voices_[selected_].name.c_str()) != EE_OK)
-        throw UserError({kCannotSelect, {utf8ToCp1250(voices_[selected_].name)}});
+        throw UserError({MessageId::CannotSelectEngineVoice, {utf8ToCp1250(voices_[selected_].name)}});
     loadedLanguage_ = wanted;
     // The new voice brings its own speed and pitch: the user's are set again.
     applyAttributes();
@@ -226,7 +221,7 @@ void EspeakEngine::textData(const std::string& cp1250)
     if (result != EE_OK) {
         --synthesizing_;
         textFinished();
-        throw UserError({kTextRefused, {std::to_string(result)}});
+        throw UserError({MessageId::EngineRefusedText, {std::to_string(result)}});
     }
 }
 
@@ -275,7 +270,7 @@ void EspeakEngine::inject(const std::string& tag)
             applied = volumeSet(t.value);
             break;
         }
-        if (!applied) throw UserError({kTagRefused, {tag}});
+        if (!applied) throw UserError({MessageId::EngineRefusedTag, {tag}});
     }
 }
 

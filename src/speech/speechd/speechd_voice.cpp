@@ -29,13 +29,6 @@ namespace {
 constexpr int kConnectTimeoutMs = 8000;
 
 // Why the service cannot be used, as the user is told.
-constexpr int kCannotConnect = 133;    // libspeechd's own reason in English
-constexpr int kNoAnswer = 134;         // "speech-dispatcher does not answer"
-constexpr int kSettingsRefused = 135;  // "speech-dispatcher refused the connection's settings"
-constexpr int kNoEvent = 136;          // "cannot create an event for the speech-dispatcher connection"
-constexpr int kRequestRefused = 137;   // "speech-dispatcher did not take a request"
-constexpr int kCannotWatch = 138;      // "cannot watch the connection to speech-dispatcher"
-constexpr int kClosed = 139;           // "speech-dispatcher closed the connection"
 constexpr auto kCloseTimeout = std::chrono::milliseconds(1000);
 // With its espeak-ng module, speech-dispatcher's default volume is about 10 dB louder at the sound
 // server than the program's own engine at its default volume, and its loudest samples reach full
@@ -89,7 +82,7 @@ SPDConnection* open(bool autospawn, LocalText& detail)
     SPDConnection* connection =
         spd_open2("tarvika", "main", nullptr, SPD_MODE_THREADED, nullptr, autospawn ? 1 : 0, &error);
     // libspeechd's own text is kept for the English session and the log.
-    if (!connection) detail = {kCannotConnect, {utf8ToCp1250(error ? error : "unknown error")}};
+    if (!connection) detail = {MessageId::SpeechServiceReason, {utf8ToCp1250(error ? error : "unknown error")}};
     std::free(error);
     return connection;
 }
@@ -187,7 +180,7 @@ void serveRequests(const std::shared_ptr<Link>& link, SPDConnection* connection,
         }
         for (const Link::Request& request : batch) {
             if (!execute(connection, request)) {
-                lose(link, {kRequestRefused, {}});
+                lose(link, {MessageId::SpeechServiceRequestRefused, {}});
                 return;
             }
         }
@@ -195,11 +188,11 @@ void serveRequests(const std::shared_ptr<Link>& link, SPDConnection* connection,
         pollfd fds[2] = {{watch, POLLRDHUP, 0}, {link->wake, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            lose(link, {kCannotWatch, {}});
+            lose(link, {MessageId::SpeechServiceCannotWatch, {}});
             return;
         }
         if (fds[0].revents != 0) {
-            lose(link, {kClosed, {}});
+            lose(link, {MessageId::SpeechServiceClosed, {}});
             return;
         }
         std::uint64_t count = 0;
@@ -233,7 +226,7 @@ void serve(std::shared_ptr<Link> link, bool autospawn)
         // A copy of the socket that libspeechd cannot close: it tells when the service hangs up.
         const int watch = ::dup(connection->socket);
         if (client < 0 || watch < 0 || !prepare(connection)) {
-            settle(link, Link::State::Failed, {kSettingsRefused, {}});
+            settle(link, Link::State::Failed, {MessageId::SpeechServiceSettingsRefused, {}});
         } else {
             settle(link, Link::State::Connected, LocalText{});
             serveRequests(link, connection, watch);
@@ -260,7 +253,7 @@ int SpeechdVoice::volume()
 
 SpeechdVoice::SpeechdVoice(Host& host, bool autospawn) : link_(std::make_shared<Link>(host))
 {
-    if (link_->wake < 0) throw UserError({kNoEvent, {}});
+    if (link_->wake < 0) throw UserError({MessageId::SpeechServiceNoEvent, {}});
     worker_ = std::thread(serve, link_, autospawn);
     const std::int64_t deadline = host.monotonicMs() + kConnectTimeoutMs;
     auto state = [this] {
@@ -272,7 +265,7 @@ SpeechdVoice::SpeechdVoice(Host& host, bool autospawn) : link_(std::make_shared<
     LocalText reason;
     {
         std::lock_guard lock(link_->mutex);
-        reason = link_->state == Link::State::Connecting ? LocalText{kNoAnswer, {}} : link_->detail;
+        reason = link_->state == Link::State::Connecting ? LocalText{MessageId::SpeechServiceNoAnswer, {}} : link_->detail;
     }
     shutDown();
     throw UserError(reason);
