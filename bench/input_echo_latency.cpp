@@ -13,7 +13,7 @@
 #include "input/data_entry/data_entry_model.h"
 #include "input/data_entry_window.h"
 #include "audio/mix/audio_device.h"
-#include "sound/output/audio_output.h"
+#include "audio/audio_output.h"
 #include "speech/espeak/espeak_engine.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "host/qt_host.h"
 #include "support/period_listener.h"
 #include "audio/mix/audio_device.h"
-#include "sound/output/audio_output.h"
+#include "audio/audio_output.h"
 #include "audio/mix/paced_renderer.h"
 #include "speech/espeak/espeak_engine.h"
 #include "speech/speech.h"

@@ -1,7 +1,7 @@
 #include "app/audio_start.h"
 
 #include "audio/rtkit/audio_priority.h"
-#include "sound/output/audio_output.h"
+#include "audio/audio_output.h"
 #include "speech/espeak/espeak_engine.h"
 
 #include <exception>

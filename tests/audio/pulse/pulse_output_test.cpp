@@ -4,7 +4,7 @@
 #include "monitor_recorder.h"
 #include "sim_tone_timer.h"
 #include "sound/device_sounds.h"
-#include "sound/output/audio_output.h"
+#include "audio/audio_output.h"
 #include "sound/output/mix_sound_port.h"
 #include "sound/wave_list.h"
 #include "soundbank/default_bank.h"

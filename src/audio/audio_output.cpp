@@ -1,4 +1,4 @@
-#include "sound/output/audio_output.h"
+#include "audio/audio_output.h"
 
 #include "audio/openal/openal_output.h"
 #include "audio/pulse/pulse_output.h"
