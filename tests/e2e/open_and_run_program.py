@@ -20,12 +20,11 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import (LOUD, RATE, Recorder as SinkRecorder, accessible_app, find_all, fresh_copy, key, screen_text, visible,
+from desktop import (RATE, Recorder, accessible_app, find_all, fresh_copy, key, screen_text, visible,
                      wait_until, xdo)
 
 APP_SOURCE = sys.argv[1]
 ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-WINDOW = RATE // 50  # speech is looked for in pieces of 20 ms
 
 SHORT_NAME = "ahoj.bas"
 LONG_NAME = "pozdrav a počítání do nekonečna.bas"
@@ -42,32 +41,6 @@ def program_text(line30):
              "40 N = 0",
              f"{LOOP_LINE} N = N + 1: GOTO {LOOP_LINE}"]
     return ("\r\n".join(lines) + "\r\n").encode("utf-8")
-
-
-class Recorder(SinkRecorder):
-    """The null sink's monitor, looked at in pieces of 20 ms."""
-
-    def loud_windows(self, start):
-        """The indexes (in samples) of the 20 ms pieces since `start` that hold speech."""
-        samples = self.samples(start)
-        return [start + i for i in range(0, len(samples) - WINDOW + 1, WINDOW)
-                if max(abs(s) for s in samples[i:i + WINDOW]) >= LOUD]
-
-    def wait_for_silence(self, quiet=0.5, timeout=30):
-        """Waits until the last `quiet` seconds held no speech."""
-        span = int(quiet * RATE)
-        wait_until(lambda: self.now() > span and not self.loud_windows(self.now() - span),
-                   "the speech never fell silent", timeout)
-
-    def speech_since(self, start, quiet=0.6, timeout=30):
-        """Waits for speech after `start` and for the silence after it; its length in seconds."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            time.sleep(0.1)
-            loud = self.loud_windows(start)
-            if loud and self.now() - loud[-1] >= quiet * RATE:
-                return (loud[-1] + WINDOW - loud[0]) / RATE
-        return 0.0
 
 
 class Program:
@@ -215,7 +188,7 @@ def main():
         program.wait_for_text("Jak se jmenujete")
         # PRINT waits for its speech: by the time the prompt shows, the greeting has been said.
         loud = recorder.loud_windows(start)
-        said = (loud[-1] + WINDOW - loud[0]) / RATE if loud else 0.0
+        said = (loud[-1] + RATE // 50 - loud[0]) / RATE if loud else 0.0  # 20 ms pieces
         assert said > 1.5, f"the program's PRINT was not heard ({said:.2f} s of speech)"
         answer(program, "Eva")
         program.wait_for_text("Těší mě, Eva")

@@ -16,8 +16,7 @@ import sys
 import tempfile
 import time
 
-from desktop import fresh_copy, no_auto_repeat, visible, wait_until, xdo
-from game_window import Program
+from desktop import Program, no_auto_repeat, visible, wait_until, xdo
 
 PROGRAM = b'10 PRINT "jedna dva tri, ctyri"\r\n20 INPUT A$\r\n30 PRINT A$\r\n'
 
@@ -51,13 +50,11 @@ def main():
     work = tempfile.mkdtemp(prefix="tarvika-words-")
     program = None
     try:
-        folder = fresh_copy(sys.argv[1], work)
-        with open(os.path.join(folder, "words.bas"), "wb") as f:
-            f.write(PROGRAM)
-        with open(os.path.join(folder, "tarvika.ini"), "wb") as f:
-            f.write(b"[keyboard]\r\nbraillekeys=1\r\n")
         log = SpeechLog(os.path.join(work, "speech.log"))
-        program = Program(["./tarvika", "words.bas"], folder, env={"TARVIKA_SPEECH_LOG": log.path})
+        program = Program(sys.argv[1], work, b"[keyboard]\r\nbraillekeys=1\r\n", {"TARVIKA_SPEECH_LOG": log.path})
+        with open(os.path.join(program.folder, "words.bas"), "wb") as f:
+            f.write(PROGRAM)
+        program.start("words.bas", accessible=True)
         no_auto_repeat()
         program.key("ctrl+s")
         dialog = xdo("search", "--sync", "--onlyvisible", "--name", "^Vlož data$").split()[0]
@@ -105,8 +102,8 @@ def main():
         program = None
         print("ok")
     finally:
-        if program is not None and program.process.poll() is None:
-            program.process.kill()
+        if program is not None:
+            program.kill()
         shutil.rmtree(work, ignore_errors=True)
 
 
