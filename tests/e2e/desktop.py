@@ -238,6 +238,34 @@ class SpeechService:
         self.signal(signal.SIGKILL)
 
 
+class SpeechLog:
+    """What the program handed to its voice, from the log it writes when TARVIKA_SPEECH_LOG names one."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def events(self):
+        """(event, text) pairs so far."""
+        if not os.path.exists(self.path):
+            return []
+        with open(self.path, encoding="utf-8") as f:
+            return [tuple((line.rstrip("\n").split(" ", 2) + [""])[1:3]) for line in f]
+
+    def said(self, since=0):
+        """The texts said, from the event numbered `since` on."""
+        return [text for event, text in self.events()[since:] if event == "say"]
+
+    def quiet(self, seconds=1.5):
+        """Waits until the voice has fallen silent and nothing new was said for `seconds`."""
+        last, since = len(self.events()), time.time()
+        while time.time() - since < seconds:
+            time.sleep(0.1)
+            now = self.events()
+            if len(now) != last:
+                last, since = len(now), time.time()
+        wait_until(lambda: self.events() and self.events()[-1][0] in ("end", "stop"), "the voice never fell silent")
+
+
 class Program:
     """The program in a folder of its own, started and ended by the test. The folder is a copy of the
     build's with no saved game or settings, made unless it is there from an earlier start."""
@@ -256,6 +284,7 @@ class Program:
         self.env = dict(os.environ, QT_QPA_PLATFORM="xcb", **(env or {}))
         self.process = None
         self.window = None
+        self.app = None  # the accessible application and its screen, after start(accessible=True)
         self.memo = None
 
     def ini_path(self):
@@ -276,12 +305,30 @@ class Program:
         self.process = subprocess.Popen([*self.command, *arguments], cwd=self.folder, env=env,
                                         stderr=subprocess.DEVNULL)
         self.window = wait_until(lambda: next((w for w in visible(MAIN) if w not in before), None),
-                                 "the main window never appeared", 20)
+                                 "the main window never appeared", 60)
         if accessible:
             xdo("windowfocus", "--sync", self.window)
-            self.memo = wait_until(lambda: (find_all(accessible_app(), "text") or [None])[0],
+            self.app = wait_until(accessible_app, "the program is not visible to assistive technology", 20)
+            self.memo = wait_until(lambda: (find_all(self.app, "text") or [None])[0],
                                    "the screen is not visible to assistive technology", 20)
         return self
+
+    def caption(self):
+        return xdo("getwindowname", self.window).strip()
+
+    def dialog(self, title):
+        """The X window and the accessible of the dialog of that title, once both show; the window has
+        the focus."""
+        import pyatspi
+        window = xdo("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[0]
+        xdo("windowfocus", "--sync", window)
+
+        def showing():
+            for node in find_all(self.app, "dialog"):
+                if node.name == title and node.getState().contains(pyatspi.STATE_SHOWING):
+                    return node
+            return None
+        return window, wait_until(showing, f"the dialog '{title}' is not visible to assistive technology")
 
     def key(self, name):
         """A real key press for the main window. No window manager gives it the focus back when a
@@ -318,8 +365,14 @@ class Program:
         return box
 
     def exit(self, timeout=20):
+        """Program > Exit by its keys; the end of the program is awaited."""
         key(self.window, "alt+p")
-        time.sleep(0.5)
+        if self.app is not None:
+            import pyatspi
+            wait_until(lambda: any(item.getState().contains(pyatspi.STATE_SHOWING)
+                                   for item in find_all(self.app, "menu item")), "the Program menu did not open")
+        else:
+            time.sleep(0.5)
         xdo("key", "e")
         self.wait_end(timeout)
 

@@ -14,36 +14,10 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
-from desktop import Program, no_auto_repeat, visible, wait_until, xdo
+from desktop import Program, SpeechLog, no_auto_repeat, visible, wait_until, xdo
 
 PROGRAM = b'10 PRINT "jedna dva tri, ctyri"\r\n20 INPUT A$\r\n30 PRINT A$\r\n'
-
-
-class SpeechLog:
-    def __init__(self, path):
-        self.path = path
-
-    def events(self):
-        """(event, text) pairs so far."""
-        if not os.path.exists(self.path):
-            return []
-        with open(self.path, encoding="utf-8") as f:
-            return [tuple((line.rstrip("\n").split(" ", 2) + [""])[1:3]) for line in f]
-
-    def said(self, since=0):
-        return [text for event, text in self.events()[since:] if event == "say"]
-
-    def quiet(self, seconds=1.5):
-        """Waits until the voice has fallen silent and nothing new was said for `seconds`."""
-        last, since = len(self.events()), time.time()
-        while time.time() - since < seconds:
-            time.sleep(0.1)
-            now = self.events()
-            if len(now) != last:
-                last, since = len(now), time.time()
-        wait_until(lambda: self.events() and self.events()[-1][0] in ("end", "stop"), "the voice never fell silent")
 
 
 def main():
