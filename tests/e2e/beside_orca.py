@@ -14,7 +14,7 @@ debug log (a SPEECH OUTPUT line for each text it speaks) and the program's own s
 - the program answers assistive technology at once all through the game, its pauses and sleeps
   included (the key events that timed out between the program and Orca are reported).
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server and
-speech-dispatcher (scripts/test.sh starts both).
+speech-dispatcher (scripts/session.sh starts both, for scripts/test.sh and scripts/ctest.sh).
 Usage: beside_orca.py APP_DIR
 """
 import datetime

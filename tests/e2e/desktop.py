@@ -3,7 +3,7 @@ its menus and accessibility tree, what reaches the sound server, and a speech-di
 test starts and stops by its process id.
 
 Runs inside an X server (xvfb-run) with the session's sound server, which has the null sink "ci_null"
-(scripts/test.sh starts one).
+(scripts/session.sh starts one, for scripts/test.sh and scripts/ctest.sh).
 """
 import array
 import ctypes
@@ -154,10 +154,30 @@ class Recorder:
             time.sleep(0.2)
         return False
 
-    def wait_for_silence(self, quiet=0.5, timeout=20):
+    def loud_windows(self, start):
+        """The indexes (in samples) of the 20 ms pieces since `start` that hold speech."""
+        frame = RATE // 50
+        samples = self.samples(start)
+        return [start + i for i in range(0, len(samples) - frame + 1, frame)
+                if max(abs(s) for s in samples[i:i + frame]) >= LOUD]
+
+    def wait_for_silence(self, quiet=0.5, timeout=30):
+        """Waits until the last `quiet` seconds held no speech."""
         span = int(quiet * RATE)
         wait_until(lambda: self.now() > span and self.peak(self.now() - span) < LOUD,
                    "the speech never fell silent", timeout)
+
+    def speech_since(self, start, quiet=0.6, timeout=30):
+        """Waits for speech after `start` and for the silence after it; its length in seconds (0 when
+        none came)."""
+        frame = RATE // 50
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            time.sleep(0.1)
+            loud = self.loud_windows(start)
+            if loud and self.now() - loud[-1] >= quiet * RATE:
+                return (loud[-1] + frame - loud[0]) / RATE
+        return 0.0
 
     def loudness(self, start, end=None):
         """Speech level in dBFS over the 20 ms frames that hold speech, the peak and the count of
@@ -218,22 +238,54 @@ class SpeechService:
         self.signal(signal.SIGKILL)
 
 
+class SpeechLog:
+    """What the program handed to its voice, from the log it writes when TARVIKA_SPEECH_LOG names one."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def events(self):
+        """(event, text) pairs so far."""
+        if not os.path.exists(self.path):
+            return []
+        with open(self.path, encoding="utf-8") as f:
+            return [tuple((line.rstrip("\n").split(" ", 2) + [""])[1:3]) for line in f]
+
+    def said(self, since=0):
+        """The texts said, from the event numbered `since` on."""
+        return [text for event, text in self.events()[since:] if event == "say"]
+
+    def quiet(self, seconds=1.5):
+        """Waits until the voice has fallen silent and nothing new was said for `seconds`."""
+        last, since = len(self.events()), time.time()
+        while time.time() - since < seconds:
+            time.sleep(0.1)
+            now = self.events()
+            if len(now) != last:
+                last, since = len(now), time.time()
+        wait_until(lambda: self.events() and self.events()[-1][0] in ("end", "stop"), "the voice never fell silent")
+
+
 class Program:
-    """The program in a folder of its own (a copy of the build's), started and ended by the test."""
+    """The program in a folder of its own, started and ended by the test. The folder is a copy of the
+    build's with no saved game or settings, made unless it is there from an earlier start."""
 
     def __init__(self, app_dir, work, ini=None, env=None):
-        self.folder = os.path.join(work, "app")
-        if not os.path.isdir(self.folder):
-            shutil.copytree(app_dir, self.folder)
-            for stale in ("ram.dat", "tarvika.ini", ".tarvika.lock"):
-                if os.path.exists(os.path.join(self.folder, stale)):
-                    os.remove(os.path.join(self.folder, stale))
+        if app_dir is None:  # an installed program, run in `work` by its own command
+            self.folder = work
+        else:
+            self.folder = os.path.join(work, "app")
+            if not os.path.isdir(self.folder):
+                fresh_copy(app_dir, work, without=(".tarvika.lock",))
+        self.command = ["./tarvika"]
         if ini is not None:
             with open(self.ini_path(), "wb") as f:
                 f.write(ini)
         self.env = dict(os.environ, QT_QPA_PLATFORM="xcb", **(env or {}))
         self.process = None
         self.window = None
+        self.app = None  # the accessible application and its screen, after start(accessible=True)
+        self.memo = None
 
     def ini_path(self):
         return os.path.join(self.folder, "tarvika.ini")
@@ -241,12 +293,67 @@ class Program:
     def ram_path(self):
         return os.path.join(self.folder, "ram.dat")
 
-    def start(self):
+    def start(self, *arguments, accessible=False):
+        """Starts the program with `arguments` and waits for its main window. `accessible`: the program
+        shows itself to assistive technology, and the start waits until its screen can be read."""
+        env = self.env
+        if accessible:
+            import pyatspi
+            pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
+            env = dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         before = set(visible(MAIN))
-        self.process = subprocess.Popen(["./tarvika"], cwd=self.folder, env=self.env, stderr=subprocess.DEVNULL)
+        self.process = subprocess.Popen([*self.command, *arguments], cwd=self.folder, env=env,
+                                        stderr=subprocess.DEVNULL)
         self.window = wait_until(lambda: next((w for w in visible(MAIN) if w not in before), None),
-                                 "the main window never appeared", 20)
+                                 "the main window never appeared", 60)
+        if accessible:
+            xdo("windowfocus", "--sync", self.window)
+            self.app = wait_until(accessible_app, "the program is not visible to assistive technology", 20)
+            self.memo = wait_until(lambda: (find_all(self.app, "text") or [None])[0],
+                                   "the screen is not visible to assistive technology", 20)
         return self
+
+    def caption(self):
+        return xdo("getwindowname", self.window).strip()
+
+    def dialog(self, title):
+        """The X window and the accessible of the dialog of that title, once both show; the window has
+        the focus."""
+        import pyatspi
+        window = xdo("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[0]
+        xdo("windowfocus", "--sync", window)
+
+        def showing():
+            for node in find_all(self.app, "dialog"):
+                if node.name == title and node.getState().contains(pyatspi.STATE_SHOWING):
+                    return node
+            return None
+        return window, wait_until(showing, f"the dialog '{title}' is not visible to assistive technology")
+
+    def key(self, name):
+        """A real key press for the main window. No window manager gives it the focus back when a
+        dialog closes: it is given here."""
+        key(self.window, name)
+
+    def screen(self):
+        """The text of the screen, read through assistive technology (a start with `accessible`)."""
+        return screen_text(self.memo)
+
+    def wait_for(self, part, timeout=30):
+        wait_until(lambda: part in self.screen(), f"'{part}' never appeared on the screen:\n{self.screen()}",
+                   timeout)
+
+    def settle(self, quiet=3.0, timeout=60):
+        """Waits until the screen has not changed for `quiet` seconds: the program waits for a key."""
+        last, since, deadline = self.screen(), time.time(), time.time() + timeout
+        while time.time() < deadline:
+            time.sleep(0.2)
+            now = self.screen()
+            if now != last:
+                last, since = now, time.time()
+            elif time.time() - since >= quiet:
+                return
+        raise AssertionError("the screen never settled")
 
     def boxes(self):
         return visible(BOX)
@@ -258,8 +365,14 @@ class Program:
         return box
 
     def exit(self, timeout=20):
+        """Program > Exit by its keys; the end of the program is awaited."""
         key(self.window, "alt+p")
-        time.sleep(0.5)
+        if self.app is not None:
+            import pyatspi
+            wait_until(lambda: any(item.getState().contains(pyatspi.STATE_SHOWING)
+                                   for item in find_all(self.app, "menu item")), "the Program menu did not open")
+        else:
+            time.sleep(0.5)
         xdo("key", "e")
         self.wait_end(timeout)
 

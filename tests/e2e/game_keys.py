@@ -15,8 +15,7 @@ import sys
 import tempfile
 import time
 
-from desktop import fresh_copy, no_auto_repeat, start_openbox, xdo
-from game_window import Program
+from desktop import Program, no_auto_repeat, start_openbox, xdo
 
 LISTED = "prehlad kódov."  # the last line of the command list
 
@@ -34,8 +33,7 @@ def main():
     no_auto_repeat()
     program = None
     try:
-        folder = fresh_copy(sys.argv[1], work)
-        program = Program(["./tarvika"], folder)
+        program = Program(sys.argv[1], work).start(accessible=True)
         program.key("ctrl+s")
         program.wait_for("otazník.")
         program.settle()
@@ -71,13 +69,13 @@ def main():
             code = program.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
             raise AssertionError("Alt+F4 under openbox did not end the program in the data entry dialog")
-        ram = os.path.join(folder, "ram.dat")
+        ram = program.ram_path()
         assert code == 0, f"the program ended with {code}"
         assert os.path.exists(ram) and os.path.getsize(ram) == 65536, "ram.dat was not written"
         print("Alt+F4 under openbox in the data entry dialog wrote ram.dat and ended the program")
     finally:
-        if program and program.process.poll() is None:
-            program.process.kill()
+        if program is not None:
+            program.kill()
         wm.terminate()
         wm.wait()
         shutil.rmtree(work, ignore_errors=True)

@@ -18,6 +18,8 @@ import tempfile
 import threading
 import time
 
+from desktop import fresh_copy, xdo
+
 RATE = 48000
 LOUD = 300
 SILENT = 8  # 16-bit silence with dither
@@ -62,19 +64,11 @@ class Recorder:
         self.process.wait()
 
 
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=30).stdout
-
-
 def main():
     work = tempfile.mkdtemp(prefix="tarvika-cut-")
     program = recorder = None
     try:
-        folder = os.path.join(work, "app")
-        shutil.copytree(sys.argv[1], folder)
-        for stale in ("ram.dat", "tarvika.ini"):
-            if os.path.exists(os.path.join(folder, stale)):
-                os.remove(os.path.join(folder, stale))
+        folder = fresh_copy(sys.argv[1], work)
         with open(os.path.join(folder, "tarvika.ini"), "w") as ini:
             ini.write("[sounds]\ntarvikasounds=0\n")
         with open(os.path.join(folder, "cut.bas"), "w", encoding="utf-8") as bas:

@@ -21,43 +21,25 @@ import sys
 import tempfile
 import time
 
-from desktop import (LOUD, RATE, Recorder, fresh_copy, no_auto_repeat, start_openbox, stop, visible, wait_until,
-                     xdo)
+from desktop import (LOUD, RATE, Program, Recorder, SpeechLog, key, no_auto_repeat, start_openbox, stop, visible,
+                     wait_until, xdo)
 
 APP_SOURCE = sys.argv[1]
 PROGRAM = "jmeno.bas"
 LOOP_LINE = 30
 
 
-class Program:
-    def __init__(self, folder):
-        self.folder = folder
-        self.log = os.path.join(os.path.dirname(folder), "speech.log")
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", TARVIKA_SPEECH_LOG=self.log)
-        self.process = subprocess.Popen(["./tarvika", PROGRAM], cwd=folder, env=env, stderr=subprocess.DEVNULL)
-        self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
+def expect(program, log, name, texts):
+    """Presses a key in the main window; the texts are the last said once the speech log settles on them."""
+    before = len(log.said())
+    program.key(name)
+    wait_until(lambda: log.said()[before:][-len(texts):] == texts,
+               f"{name}: expected {texts} at the end, said {log.said()[before:]}")
 
-    def said(self):
-        """The texts handed to the voice so far, in order."""
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log, encoding="utf-8") as f:
-            return [line.rstrip("\n").split(" ", 2)[2] for line in f if line.split(" ", 2)[1:2] == ["say"]]
 
-    def press(self, name, window=None):
-        xdo("windowfocus", "--sync", window or self.window)
-        xdo("key", "--clearmodifiers", name)
-
-    def expect(self, name, texts, window=None):
-        """Presses a key; the texts are the last said once the speech log settles on them."""
-        before = len(self.said())
-        self.press(name, window)
-        wait_until(lambda: self.said()[before:][-len(texts):] == texts,
-                   f"{name}: expected {texts} at the end, said {self.said()[before:]}")
-
-    def braille_setting(self):
-        with open(os.path.join(self.folder, "tarvika.ini"), encoding="cp1250") as f:
-            return next((line.strip().split("=", 1)[1] for line in f if line.startswith("braillekeys=")), None)
+def braille_setting(program):
+    with open(program.ini_path(), encoding="cp1250") as f:
+        return next((line.strip().split("=", 1)[1] for line in f if line.startswith("braillekeys=")), None)
 
 
 def dominant_hz(samples):
@@ -77,24 +59,24 @@ def tone_pair(recorder, start):
             dominant_hz(samples[first + RATE * 60 // 1000:][:piece]))
 
 
-def menus(program):
-    program.expect("alt+p", ["Program", "Spustit kontrol es"])
-    program.expect("Down", ["Otevřít kontrol o"])
-    program.expect("alt+p", ["Nápověda", "O programu"])
-    program.expect("Right", ["Program", "Spustit kontrol es"])
-    program.expect("Escape", ["Program"])
-    program.expect("Escape", ["Obrazovka"])
+def menus(program, log):
+    expect(program, log, "alt+p", ["Program", "Spustit kontrol es"])
+    expect(program, log, "Down", ["Otevřít kontrol o"])
+    expect(program, log, "alt+p", ["Nápověda", "O programu"])
+    expect(program, log, "Right", ["Program", "Spustit kontrol es"])
+    expect(program, log, "Escape", ["Program"])
+    expect(program, log, "Escape", ["Obrazovka"])
 
 
-def braille_switch(program, recorder, dialog, expected, rising):
+def braille_switch(program, log, recorder, dialog, expected, rising):
     start = recorder.now()
-    said = len(program.said())
-    program.press("ctrl+b", dialog)
-    wait_until(lambda: program.braille_setting() == expected, f"Ctrl+B left braillekeys={program.braille_setting()}")
+    said = len(log.said())
+    key(dialog, "ctrl+b")
+    wait_until(lambda: braille_setting(program) == expected, f"Ctrl+B left braillekeys={braille_setting(program)}")
     first, second = tone_pair(recorder, start)
     print(f"Ctrl+B in the data entry dialog: tones of {first:.0f} and {second:.0f} Hz")
     assert (second > first * 1.2) if rising else (first > second * 1.2), (first, second)
-    assert program.said()[said:] == [], f"Ctrl+B said {program.said()[said:]}"
+    assert log.said()[said:] == [], f"Ctrl+B said {log.said()[said:]}"
 
 
 def main():
@@ -104,36 +86,37 @@ def main():
     try:
         wm = start_openbox()
         no_auto_repeat()
-        folder = fresh_copy(APP_SOURCE, work)
-        with open(os.path.join(folder, PROGRAM), "wb") as f:
+        log = SpeechLog(os.path.join(work, "speech.log"))
+        program = Program(APP_SOURCE, work, env={"TARVIKA_SPEECH_LOG": log.path})
+        with open(os.path.join(program.folder, PROGRAM), "wb") as f:
             f.write(f'10 INPUT "Jméno"; J$\r\n20 PRINT J$\r\n{LOOP_LINE} GOTO {LOOP_LINE}\r\n'.encode("utf-8"))
         recorder = Recorder(os.path.join(work, "sink.raw"))
-        program = Program(folder)
-        wait_until(lambda: program.said(), "the caption was not said")
+        program.start(PROGRAM)
+        wait_until(log.said, "the caption was not said")
 
-        menus(program)
+        menus(program, log)
 
-        program.press("ctrl+s")
+        program.key("ctrl+s")
         dialog = xdo("search", "--sync", "--onlyvisible", "--name", "^Vlož data$").split()[0]
         recorder.wait_for_silence()
-        braille_switch(program, recorder, dialog, "1", rising=True)
+        braille_switch(program, log, recorder, dialog, "1", rising=True)
         recorder.wait_for_silence()
-        braille_switch(program, recorder, dialog, "0", rising=False)
+        braille_switch(program, log, recorder, dialog, "0", rising=False)
         xdo("windowfocus", "--sync", dialog)
         xdo("type", "--delay", "80", "Eva")
         xdo("key", "--clearmodifiers", "Return")
         wait_until(lambda: dialog not in visible("^Vlož data$"), "Enter did not close the data entry dialog")
-        wait_until(lambda: "Eva" in program.said(), f"the name was not printed: {program.said()}")
+        wait_until(lambda: "Eva" in log.said(), f"the name was not printed: {log.said()}")
 
-        program.expect("ctrl+s", ["Spustit nedostupné kontrol es"])
-        program.expect("ctrl+d", ["Zvuky nedostupné kontrol dé"])
+        expect(program, log, "ctrl+s", ["Spustit nedostupné kontrol es"])
+        expect(program, log, "ctrl+d", ["Zvuky nedostupné kontrol dé"])
         # The menus during the run: the disabled items are reached and said so, and so is the
         # disabled Help menu that the second Alt+P names.
-        program.expect("alt+p", ["Program", "Spustit nedostupné kontrol es"])
-        program.expect("Down", ["Otevřít nedostupné kontrol o"])
-        program.expect("alt+p", ["Nápověda nedostupné"])
-        program.expect("Escape", ["Program"])
-        program.expect("Escape", ["Obrazovka"])
+        expect(program, log, "alt+p", ["Program", "Spustit nedostupné kontrol es"])
+        expect(program, log, "Down", ["Otevřít nedostupné kontrol o"])
+        expect(program, log, "alt+p", ["Nápověda nedostupné"])
+        expect(program, log, "Escape", ["Program"])
+        expect(program, log, "Escape", ["Obrazovka"])
 
         recorder.wait_for_silence()
         start = recorder.now()
@@ -144,29 +127,27 @@ def main():
         xdo("keyup", "Escape")
         assert recorder.peak(start, start + RATE * 8 // 10) < LOUD, "a sound came before the hold was reached"
         assert recorder.peak(start + RATE * 8 // 10, released) >= LOUD, "nothing was heard when the hold was reached"
-        wait_until(lambda: any(f"přerušen na řádku {LOOP_LINE}" in text for text in program.said()),
-                   f"the break was not said: {program.said()[-3:]}")
+        wait_until(lambda: any(f"přerušen na řádku {LOOP_LINE}" in text for text in log.said()),
+                   f"the break was not said: {log.said()[-3:]}")
 
-        print("said:", program.said())
-        program.process.kill()
-        program.process.wait(timeout=10)
+        print("said:", log.said())
+        program.kill()
 
         # Beside a screen reader the reader says the menus: the program does not.
-        with open(os.path.join(folder, "tarvika.ini"), "a", encoding="cp1250") as f:
+        with open(program.ini_path(), "a", encoding="cp1250") as f:
             f.write("[environment]\nscreenreader=1\n")
-        program = Program(folder)
-        before = len(program.said())
+        program.start(PROGRAM)
+        before = len(log.said())
         for name in ("alt+p", "Down", "Escape", "Escape"):
-            program.press(name)
+            program.key(name)
             time.sleep(0.5)
-        assert program.said()[before:] == [], f"beside a reader the menus said {program.said()[before:]}"
-        program.process.kill()
-        program.process.wait(timeout=10)
+        assert log.said()[before:] == [], f"beside a reader the menus said {log.said()[before:]}"
+        program.kill()
         program = None
         print("ok")
     finally:
         if program is not None:
-            stop(program.process)
+            program.kill()
         if recorder is not None:
             recorder.stop()
         stop(wm)

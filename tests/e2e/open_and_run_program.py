@@ -20,12 +20,9 @@ import tempfile
 import time
 
 import pyatspi
-from desktop import (LOUD, RATE, Recorder as SinkRecorder, accessible_app, find_all, fresh_copy, key, screen_text, visible,
-                     wait_until, xdo)
+from desktop import RATE, Program, Recorder, find_all, key, visible, wait_until, xdo
 
 APP_SOURCE = sys.argv[1]
-ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-WINDOW = RATE // 50  # speech is looked for in pieces of 20 ms
 
 SHORT_NAME = "ahoj.bas"
 LONG_NAME = "pozdrav a počítání do nekonečna.bas"
@@ -44,79 +41,6 @@ def program_text(line30):
     return ("\r\n".join(lines) + "\r\n").encode("utf-8")
 
 
-class Recorder(SinkRecorder):
-    """The null sink's monitor, looked at in pieces of 20 ms."""
-
-    def loud_windows(self, start):
-        """The indexes (in samples) of the 20 ms pieces since `start` that hold speech."""
-        samples = self.samples(start)
-        return [start + i for i in range(0, len(samples) - WINDOW + 1, WINDOW)
-                if max(abs(s) for s in samples[i:i + WINDOW]) >= LOUD]
-
-    def wait_for_silence(self, quiet=0.5, timeout=30):
-        """Waits until the last `quiet` seconds held no speech."""
-        span = int(quiet * RATE)
-        wait_until(lambda: self.now() > span and not self.loud_windows(self.now() - span),
-                   "the speech never fell silent", timeout)
-
-    def speech_since(self, start, quiet=0.6, timeout=30):
-        """Waits for speech after `start` and for the silence after it; its length in seconds."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            time.sleep(0.1)
-            loud = self.loud_windows(start)
-            if loud and self.now() - loud[-1] >= quiet * RATE:
-                return (loud[-1] + WINDOW - loud[0]) / RATE
-        return 0.0
-
-
-class Program:
-    def __init__(self, folder):
-        pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
-        self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
-        self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
-        self.app = wait_until(accessible_app, "the program is not visible to assistive technology")
-        self.memo = wait_until(lambda: (find_all(self.app, "text") or [None])[0],
-                               "the screen is not visible to assistive technology")
-
-    def caption(self):
-        return xdo("getwindowname", self.window).strip()
-
-    def screen(self):
-        return screen_text(self.memo)
-
-    def wait_for_text(self, part, timeout=30):
-        wait_until(lambda: part in self.screen(), f"'{part}' never appeared on the screen:\n{self.screen()}",
-                   timeout)
-
-    def key(self, window, name):
-        # No window manager moves the focus: give it to the window the key is meant for.
-        key(window, name)
-
-    def dialog(self, title):
-        """The X window and the accessible of the dialog of that title, once both show."""
-        window = xdo("search", "--sync", "--onlyvisible", "--name", f"^{title}$").split()[0]
-        xdo("windowfocus", "--sync", window)
-
-        def showing():
-            for node in find_all(self.app, "dialog"):
-                if node.name == title and node.getState().contains(pyatspi.STATE_SHOWING):
-                    return node
-            return None
-        return window, wait_until(showing, f"the dialog '{title}' is not visible to assistive technology")
-
-    def exit(self):
-        xdo("windowfocus", "--sync", self.window)
-        xdo("key", "--clearmodifiers", "alt+p")
-        wait_until(lambda: any(item.name == "Konec" and item.getState().contains(pyatspi.STATE_SHOWING)
-                               for item in find_all(self.app, "menu item")), "the Program menu did not open")
-        xdo("key", "--clearmodifiers", "e")
-        try:
-            self.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("the program did not end on Exit")
-
-
 def selected_name(programs):
     for item in programs:
         if item is not None and item.getState().contains(pyatspi.STATE_SELECTED):
@@ -128,7 +52,7 @@ def open_by_ear(program, recorder, folder):
     """Ctrl+O, Down twice, Up once: every name is heard as it is reached, Enter loads the program."""
     recorder.wait_for_silence()
     start = recorder.now()
-    program.key(program.window, "ctrl+o")
+    program.key("ctrl+o")
     window, dialog = program.dialog("Otevřít program")
     lists = find_all(dialog, "list")
     assert len(lists) == 1, f"{len(lists)} lists in the open dialog"
@@ -138,12 +62,12 @@ def open_by_ear(program, recorder, folder):
     assert selected_name(programs) == SHORT_NAME, selected_name(programs)
     lengths = {SHORT_NAME: recorder.speech_since(start)}
 
-    for key, name in (("Down", LONG_NAME), ("Down", LAST_NAME), ("Up", LONG_NAME)):
+    for arrow, name in (("Down", LONG_NAME), ("Down", LAST_NAME), ("Up", LONG_NAME)):
         recorder.wait_for_silence()
         start = recorder.now()
-        program.key(window, key)
+        key(window, arrow)
         wait_until(lambda: selected_name(programs) == name,
-                   f"{key} did not move to '{name}', the list shows '{selected_name(programs)}'")
+                   f"{arrow} did not move to '{name}', the list shows '{selected_name(programs)}'")
         lengths[name] = recorder.speech_since(start)
         assert lengths[name] > 0, f"'{name}' was not heard"
     print("names heard for (s):", {name: round(length, 2) for name, length in lengths.items()})
@@ -152,7 +76,7 @@ def open_by_ear(program, recorder, folder):
 
     recorder.wait_for_silence()
     start = recorder.now()
-    program.key(window, "Return")
+    key(window, "Return")
     wait_until(lambda: window not in visible("^Otevřít program$"), "Enter did not close the open dialog")
     wait_until(lambda: LONG_NAME in program.caption(), f"the caption '{program.caption()}' does not name the program")
     assert program.caption() == f"tarvika - {LONG_NAME} - Překladač Tarvika Basicu", program.caption()
@@ -163,8 +87,8 @@ def run(program, recorder, until):
     """Ctrl+S; waits for `until` on the screen. Where the recording stood at the key."""
     recorder.wait_for_silence()
     start = recorder.now()
-    program.key(program.window, "ctrl+s")
-    program.wait_for_text(until)
+    program.key("ctrl+s")
+    program.wait_for(until)
     return start
 
 
@@ -188,7 +112,8 @@ def main():
     recorder = None
     program = None
     try:
-        folder = fresh_copy(APP_SOURCE, work)
+        program = Program(APP_SOURCE, work)
+        folder = program.folder
         with open(os.path.join(folder, SHORT_NAME), "wb") as f:
             f.write(b'10 PRINT "Ahoj"\r\n')
         with open(os.path.join(folder, LAST_NAME), "wb") as f:
@@ -198,12 +123,12 @@ def main():
             f.write(program_text(BROKEN_LINE))
 
         recorder = Recorder(os.path.join(work, "speech.raw"))
-        program = Program(folder)
+        program.start(accessible=True)
         open_by_ear(program, recorder, folder)
 
         error = "Chyba syntaxe na řádku 30"
         start = run(program, recorder, error)
-        program.wait_for_text("hotovo")
+        program.wait_for("hotovo")
         said = recorder.speech_since(start)
         print(f"the syntax error and 'hotovo' were heard for {said:.2f} s; the screen:\n{program.screen()}")
         # "hotovo" alone is said in well under a second.
@@ -212,13 +137,13 @@ def main():
         with open(target, "wb") as f:
             f.write(program_text(MENDED_LINE))
         start = run(program, recorder, "Dobrý den, počítám do nekonečna.")
-        program.wait_for_text("Jak se jmenujete")
+        program.wait_for("Jak se jmenujete")
         # PRINT waits for its speech: by the time the prompt shows, the greeting has been said.
         loud = recorder.loud_windows(start)
-        said = (loud[-1] + WINDOW - loud[0]) / RATE if loud else 0.0
+        said = (loud[-1] + RATE // 50 - loud[0]) / RATE if loud else 0.0  # 20 ms pieces
         assert said > 1.5, f"the program's PRINT was not heard ({said:.2f} s of speech)"
         answer(program, "Eva")
-        program.wait_for_text("Těší mě, Eva")
+        program.wait_for("Těší mě, Eva")
 
         # A tap of Escape is no break; Escape held for more than a second is.
         recorder.wait_for_silence()
@@ -227,8 +152,8 @@ def main():
         assert "přerušen" not in program.screen(), f"a tap of Escape stopped the program:\n{program.screen()}"
         start = recorder.now()
         hold_escape(program, 2.5)
-        program.wait_for_text(f"Program přerušen na řádku {LOOP_LINE}")
-        program.wait_for_text("hotovo")
+        program.wait_for(f"Program přerušen na řádku {LOOP_LINE}")
+        program.wait_for("hotovo")
         said = recorder.speech_since(start)
         print(f"the break and 'hotovo' were heard for {said:.2f} s")
         assert said > 1.5, f"the break was not heard ({said:.2f} s of speech)"
@@ -238,8 +163,8 @@ def main():
         program = None
         print("ok")
     finally:
-        if program is not None and program.process.poll() is None:
-            program.process.kill()
+        if program is not None:
+            program.kill()
         if recorder is not None:
             recorder.stop()
         shutil.rmtree(work, ignore_errors=True)

@@ -7,28 +7,26 @@ which then holds the names and the phase. A second start resumes that game.
 Run inside an X server and a D-Bus session (dbus-run-session xvfb-run ...), with a sound server.
 Usage: play_game.py APP_DIR
 """
-import os
 import shutil
 import sys
 import tempfile
 
-from desktop import fresh_copy
-from game_window import Program, check_saved_game
+from desktop import Program
+from game_window import check_saved_game, save_a_game
 
 APP_SOURCE = sys.argv[1]
 
 
 def main():
     work = tempfile.mkdtemp(prefix="tarvika-game-")
+    program = None
     try:
-        folder = fresh_copy(APP_SOURCE, work)
-
-        program = Program(["./tarvika"], folder)
-        program.save_a_game()
+        program = Program(APP_SOURCE, work).start(accessible=True)
+        save_a_game(program)
         program.exit()
-        check_saved_game(os.path.join(folder, "ram.dat"))
+        check_saved_game(program.ram_path())
 
-        program = Program(["./tarvika"], folder)
+        program = Program(APP_SOURCE, work).start(accessible=True)
         program.key("ctrl+s")
         program.wait_for("hra pokračuje")
         program.wait_for("Jan, ")
@@ -36,6 +34,8 @@ def main():
         program.exit()
         print("ok")
     finally:
+        if program is not None:
+            program.kill()
         shutil.rmtree(work, ignore_errors=True)
 
 

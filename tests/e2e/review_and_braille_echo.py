@@ -14,50 +14,21 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
-from desktop import fresh_copy, no_auto_repeat, visible, wait_until, xdo
-from game_window import Program
+from desktop import Program, SpeechLog, no_auto_repeat, visible, wait_until, xdo
 
 PROGRAM = b'10 PRINT "jedna dva tri, ctyri"\r\n20 INPUT A$\r\n30 PRINT A$\r\n'
-
-
-class SpeechLog:
-    def __init__(self, path):
-        self.path = path
-
-    def events(self):
-        """(event, text) pairs so far."""
-        if not os.path.exists(self.path):
-            return []
-        with open(self.path, encoding="utf-8") as f:
-            return [tuple((line.rstrip("\n").split(" ", 2) + [""])[1:3]) for line in f]
-
-    def said(self, since=0):
-        return [text for event, text in self.events()[since:] if event == "say"]
-
-    def quiet(self, seconds=1.5):
-        """Waits until the voice has fallen silent and nothing new was said for `seconds`."""
-        last, since = len(self.events()), time.time()
-        while time.time() - since < seconds:
-            time.sleep(0.1)
-            now = self.events()
-            if len(now) != last:
-                last, since = len(now), time.time()
-        wait_until(lambda: self.events() and self.events()[-1][0] in ("end", "stop"), "the voice never fell silent")
 
 
 def main():
     work = tempfile.mkdtemp(prefix="tarvika-words-")
     program = None
     try:
-        folder = fresh_copy(sys.argv[1], work)
-        with open(os.path.join(folder, "words.bas"), "wb") as f:
-            f.write(PROGRAM)
-        with open(os.path.join(folder, "tarvika.ini"), "wb") as f:
-            f.write(b"[keyboard]\r\nbraillekeys=1\r\n")
         log = SpeechLog(os.path.join(work, "speech.log"))
-        program = Program(["./tarvika", "words.bas"], folder, env={"TARVIKA_SPEECH_LOG": log.path})
+        program = Program(sys.argv[1], work, b"[keyboard]\r\nbraillekeys=1\r\n", {"TARVIKA_SPEECH_LOG": log.path})
+        with open(os.path.join(program.folder, "words.bas"), "wb") as f:
+            f.write(PROGRAM)
+        program.start("words.bas", accessible=True)
         no_auto_repeat()
         program.key("ctrl+s")
         dialog = xdo("search", "--sync", "--onlyvisible", "--name", "^Vlož data$").split()[0]
@@ -105,8 +76,8 @@ def main():
         program = None
         print("ok")
     finally:
-        if program is not None and program.process.poll() is None:
-            program.process.kill()
+        if program is not None:
+            program.kill()
         shutil.rmtree(work, ignore_errors=True)
 
 

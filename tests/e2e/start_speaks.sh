@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A whole run in a real X window: the caption, Ctrl+S speaks "hotovo" into the sound server,
 # Program > Exit writes ram.dat and ends the program.
-# Needs a running sound server with the null sink "ci_null" (scripts/test.sh starts one).
+# Needs a running sound server with the null sink "ci_null" (scripts/session.sh starts one).
 set -euo pipefail
 app_dir=$1
 work=$(mktemp -d /tmp/tarvika-e2e-XXXXXX)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 
-pactl info >/dev/null 2>&1 || { echo "no sound server: run through scripts/test.sh"; exit 1; }
+pactl info >/dev/null 2>&1 || { echo "no sound server: run through scripts/ctest.sh or scripts/test.sh"; exit 1; }
 cp -r "$app_dir" "$work/app"
 cd "$work/app"
 

@@ -13,58 +13,21 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import pyatspi
-from desktop import LOUD, RATE, Recorder, choose_from_menu, find_all, fresh_copy, visible, wait_until, xdo
+from desktop import Program, Recorder, find_all, key, visible, wait_until
 
 APP_SOURCE = sys.argv[1]
-ENV = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
 
-class Program:
-    def __init__(self, folder):
-        pyatspi.Registry.getDesktop(0)  # the accessibility bus is up before the program starts
-        self.process = subprocess.Popen(["./tarvika"], cwd=folder, env=ENV, stderr=subprocess.DEVNULL)
-        self.window = xdo("search", "--sync", "--onlyvisible", "--name", "Tarvika Basicu").split()[0]
-        self.app = wait_until(self.accessible_app, "the program is not visible to assistive technology", 20)
+def open_dialog(program, shortcut, title):
+    program.key(shortcut)
+    return program.dialog(title)
 
-    def accessible_app(self):
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.name == "tarvika":
-                return app
-        return None
 
-    def key(self, window, name):
-        # No window manager moves the focus: give it to the window the key is meant for.
-        xdo("windowfocus", "--sync", window)
-        xdo("key", "--clearmodifiers", name)
-
-    def open_dialog(self, shortcut, title):
-        self.key(self.window, shortcut)
-        dialog = xdo("search", "--sync", "--onlyvisible", "--name", title).split()[0]
-        xdo("windowfocus", "--sync", dialog)
-        accessible = wait_until(lambda: self.accessible_dialog(title.strip("^$")),
-                                f"the dialog '{title}' is not visible to assistive technology")
-        return dialog, accessible
-
-    def accessible_dialog(self, title):
-        for node in find_all(self.app, "dialog"):
-            if node.name == title and node.getState().contains(pyatspi.STATE_SHOWING):
-                return node
-        return None
-
-    def close_dialog(self, dialog, title):
-        self.key(dialog, "Escape")
-        wait_until(lambda: dialog not in visible(title), f"Esc did not close the dialog '{title}'")
-
-    def exit(self):
-        choose_from_menu(self.app, self.window, "alt+p", "Konec", "e")
-        try:
-            self.process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            raise AssertionError("the program did not end on Exit")
+def close_dialog(dialog, title):
+    key(dialog, "Escape")
+    wait_until(lambda: dialog not in visible(f"^{title}$"), f"Esc did not close the dialog '{title}'")
 
 
 def selected_name(voice_list):
@@ -76,9 +39,9 @@ def selected_name(voice_list):
 
 
 def walk_the_voice_list(program, recorder):
-    title = "^Nastavení hlasu$"
+    title = "Nastavení hlasu"
     opened = recorder.now()
-    dialog, accessible = program.open_dialog("ctrl+h", title)
+    dialog, accessible = open_dialog(program, "ctrl+h", title)
     lists = find_all(accessible, "list")
     assert len(lists) == 1, f"{len(lists)} lists in the voice dialog"
     voices = lists[0]
@@ -93,24 +56,24 @@ def walk_the_voice_list(program, recorder):
     for _ in range(3):
         recorder.wait_for_silence()
         start = recorder.now()
-        program.key(dialog, "Down")
+        key(dialog, "Down")
         names.append(wait_until(lambda: selected_name(voices) not in (None, names[-1]) and selected_name(voices),
                                 f"Down did not move the selection from {names[-1]}"))
         assert recorder.heard_since(start), f"the voice '{names[-1]}' was not heard"
         peaks.append(recorder.peak(start))
     print("walked the voices:", names, "peaks:", peaks)
-    program.close_dialog(dialog, title)
+    close_dialog(dialog, title)
 
 
 def look_at_the_sounds_dialog(program):
-    title = "^Nastavení zvuků$"
-    dialog, accessible = program.open_dialog("ctrl+d", title)
+    title = "Nastavení zvuků"
+    dialog, accessible = open_dialog(program, "ctrl+d", title)
     boxes = {box.name: box.getState().contains(pyatspi.STATE_CHECKED) for box in find_all(accessible, "check box")}
     assert boxes == {"Povolit hlas": True, "Zvuky Tarviky": True}, boxes
     volume = find_all(accessible, "slider")
     assert [s.name for s in volume] == ["Hlasitost zvuků"], [s.name for s in volume]
     assert volume[0].queryValue().currentValue == 100, volume[0].queryValue().currentValue
-    program.close_dialog(dialog, title)
+    close_dialog(dialog, title)
 
 
 def main():
@@ -119,17 +82,16 @@ def main():
     recorder = None
     program = None
     try:
-        folder = fresh_copy(APP_SOURCE, work)
         recorder = Recorder(os.path.join(work, "speech.raw"))
-        program = Program(folder)
+        program = Program(APP_SOURCE, work).start(accessible=True)
         walk_the_voice_list(program, recorder)
         look_at_the_sounds_dialog(program)
         program.exit()
         program = None
         print("ok")
     finally:
-        if program is not None and program.process.poll() is None:
-            program.process.kill()
+        if program is not None:
+            program.kill()
         if recorder is not None:
             recorder.stop()
         shutil.rmtree(work, ignore_errors=True)
