@@ -80,6 +80,7 @@ private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onUnderflow(pa_stream* stream, void* self);
     void connectLocked(std::chrono::milliseconds timeout);
+    void waitUntilServerReads();
     void disconnectLocked();
     void recover(bool reconnect, StreamWatch::Clock::duration quiet);
     // The mix goes on without a server, by the time that passed.
