@@ -13,39 +13,10 @@ import subprocess
 import sys
 import time
 
-from desktop import MAIN, Program, Recorder, key, start_openbox, stop, visible, wait_until, workspace
+from desktop import MAIN, Program, Recorder, SoundServer, key, start_openbox, stop, visible, wait_until, workspace
 
 APP = sys.argv[1]
 ENGLISH = b"[environment]\r\nlanguage=2000\r\n"
-
-
-class SoundServer:
-    """A PulseAudio server of the test's own, with the null sink "ci_null", stopped and resumed by
-    its process id."""
-
-    def __init__(self, root):
-        run = os.path.join(root, "pulse-run")
-        os.makedirs(run, mode=0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=run)
-        env.pop("PULSE_SERVER", None)
-        subprocess.run(["pulseaudio", "-D", "-n", "--exit-idle-time=-1", "--system=false",
-                        "--load=module-null-sink sink_name=ci_null", "--load=module-native-protocol-unix",
-                        f"--log-target=file:{os.path.join(root, 'pulse.log')}"], env=env, check=True, timeout=30)
-        self.address = "unix:" + os.path.join(run, "pulse", "native")
-        wait_until(lambda: subprocess.run(["pactl", "-s", self.address, "info"], capture_output=True).returncode == 0,
-                   "the sound server did not start")
-        with open(os.path.join(run, "pulse", "pid")) as f:
-            self.pid = int(f.read().split()[0])
-
-    def signal(self, number):
-        try:
-            os.kill(self.pid, number)
-        except ProcessLookupError:
-            pass
-
-    def stop(self):
-        self.signal(signal.SIGCONT)
-        self.signal(signal.SIGKILL)
 
 
 def main():

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace tarvika {
 
@@ -23,6 +24,11 @@ constexpr Frame kMostWithoutServer = kMixRate;
 // A stream is connected anew at most this often, and a new connection is waited for this long.
 constexpr auto kReconnectEvery = std::chrono::seconds(1);
 constexpr auto kReconnectTimeout = std::chrono::milliseconds(500);
+// How long a new output waits for the server to read the stream steadily, how often it looks, and
+// over what span.
+constexpr auto kMostWaitForReading = std::chrono::milliseconds(2000);
+constexpr auto kLookEvery = std::chrono::milliseconds(20);
+constexpr std::chrono::microseconds kSteadyFor{100000};
 
 Frame framesFor(std::chrono::microseconds duration)
 {
@@ -64,7 +70,33 @@ PulseOutput::PulseOutput(AudioDevice& device, PulseLatency latency, std::chrono:
         throw;
     }
     makeThreadRealtime(connection_.thread(), kRealtimePriority);
+    waitUntilServerReads();
     watch_.start();
+}
+
+void PulseOutput::waitUntilServerReads()
+{
+    // A fresh sink may hold a new stream for up to a second, taking a morsel of it, and then take a
+    // block of it at once: what was placed in that block is lost. The output is handed over once
+    // the server has read at least half of a span of kSteadyFor or more. The window does not wait
+    // for this (the audio opens on a thread of its own); the first words do.
+    const auto deadline = Clock::now() + kMostWaitForReading;
+    std::optional<ServerClock::Reading> from;
+    while (Clock::now() < deadline) {
+        {
+            PulseConnection::Lock lock(connection_);
+            if (!connection_.streamReadyLocked() || !clock_.askLocked()) return;
+            const std::optional<ServerClock::Reading> now = clock_.reading();
+            if (!now) return;
+            if (!from) from = now;
+            const Frame passed = framesFor(std::chrono::microseconds(now->atUs - from->atUs));
+            if (passed >= framesFor(kSteadyFor)) {
+                if ((now->frame - from->frame) * 2 >= passed) return;
+                from = now;
+            }
+        }
+        std::this_thread::sleep_for(kLookEvery);
+    }
 }
 
 PulseOutput::~PulseOutput()

@@ -41,7 +41,8 @@ struct PulseLatency {
 class PulseOutput final : public AudioDevice::Output {
 public:
     // A device whose mix the default sink of the sound server plays. Throws std::runtime_error when
-    // no server answers within `timeout` (a server is never started for us).
+    // no server answers within `timeout` (a server is never started for us). Returns once the server
+    // reads the new stream steadily (a fresh sink may take a second), so call it off the UI thread.
     static std::unique_ptr<AudioDevice> open(PulseLatency latency = {},
                                              std::chrono::milliseconds idlePause = std::chrono::seconds(3),
                                              std::chrono::milliseconds timeout = std::chrono::seconds(2));
@@ -80,6 +81,7 @@ private:
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
     static void onUnderflow(pa_stream* stream, void* self);
     void connectLocked(std::chrono::milliseconds timeout);
+    void waitUntilServerReads();
     void disconnectLocked();
     void recover(bool reconnect, StreamWatch::Clock::duration quiet);
     // The mix goes on without a server, by the time that passed.
