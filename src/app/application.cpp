@@ -189,12 +189,7 @@ void Application::openvirtualscreen()
 
 void Application::saveAndEnd()
 {
-    try {
-        mainWindow_->model().saveBeforeEnd();
-    } catch (const std::exception& error) {
-        showErrorIn(host_, core_.app.languagebase, error);
-        return;
-    }
+    if (!runReportingErrors(host_, core_.app.languagebase, [this] { mainWindow_->model().saveBeforeEnd(); })) return;
     releaseSound();
     endProcess();
 }

@@ -50,7 +50,6 @@ public:
     // Shows the main window; then, once it is known whether a screen reader runs, what the
     // start-up had to say, and without a screen reader the window's caption.
     void showMainWindow();
-    MainWindow& mainWindow() { return *mainWindow_; }
     // The program ends before its main window appears: the boxes kept so far are shown alone, once
     // it is known whether a screen reader reads them.
     void showHeldMessages();

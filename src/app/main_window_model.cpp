@@ -30,15 +30,6 @@ constexpr const char* kBrailleTable = "czech.ebt";
 
 }  // namespace
 
-void runReportingErrors(Host& host, const int& languagebase, const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        showErrorIn(host, languagebase, error);
-    }
-}
-
 MainWindowModel::MainWindowModel(Core& core, EngineSetup& engines, MenuView& view, BuiltInProgram& program)
     : core_(core), engines_(engines), view_(view), program_(program),
       menuVoice_(menu_, core.app.languagebase, core.input.keynames, core.announcer)
@@ -231,8 +222,7 @@ void MainWindowModel::useSystemVoiceClick()
     menu_[MenuItem::Voice].enabled = !on;
     showMenu();
     core_.settings.writeUseSystemVoice(on);
-    core_.deviceSounds.basicsound({on ? 400.0 : 600.0}, 50, 3);
-    core_.deviceSounds.basicsound({on ? 600.0 : 400.0}, 50, 3);
+    core_.deviceSounds.switchTones(on);
 }
 
 void MainWindowModel::systemVoiceUnavailable()
@@ -318,16 +308,14 @@ void MainWindowModel::shortcutPressed(char letter)
 
 void MainWindowModel::brailleKeyboardClick()
 {
-    // A rising pair of tones means on, a falling pair off.
+    // Switched off, the menu shows it before the tones; switched on, after them.
     MenuItemState& item = menu_[MenuItem::BrailleKeyboard];
     if (item.checked) {
         item.checked = false;
         showMenu();
-        core_.deviceSounds.basicsound({600}, 50, 3);
-        core_.deviceSounds.basicsound({400}, 50, 3);
+        core_.deviceSounds.switchTones(false);
     } else {
-        core_.deviceSounds.basicsound({400}, 50, 3);
-        core_.deviceSounds.basicsound({600}, 50, 3);
+        core_.deviceSounds.switchTones(true);
         item.checked = true;
         showMenu();
     }

@@ -112,8 +112,4 @@ private:
     std::string program_path_;
 };
 
-// Runs a command; an error that leaves it is shown in the application's error box, in the language
-// `languagebase` holds then.
-void runReportingErrors(Host& host, const int& languagebase, const std::function<void()>& command);
-
 }  // namespace tarvika

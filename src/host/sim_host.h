@@ -37,7 +37,6 @@ public:
     void schedule(std::int64_t atMs, std::function<void()> fn);
     std::int64_t now() const;
 
-    void setDecimalSeparator(char c) { decimalSeparator_ = c; }
     void setStartTime(const LocalTime& time) { startTime_ = time; }
     const std::vector<std::string>& errors() const { return errors_; }
     const std::vector<std::string>& messages() const { return messages_; }

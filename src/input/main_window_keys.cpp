@@ -3,6 +3,7 @@
 #include "input/braille/braille_chord.h"
 #include "input/braille/braille_table.h"
 #include "input/keys/virtual_keys.h"
+#include "sound/key_silence.h"
 
 #include <set>
 
@@ -46,8 +47,7 @@ MainKeyOutcome MainWindowKeys::FormKeyDown(const KeyEvent& key, const KeyStateTa
 {
     if (input_.braillemode) input_.brailledots.clear();
     chordKeysStillDown_.erase(key.vk);
-    speech_.stopspeech();
-    if (sounds_.soundwaiting()) sounds_.TimerTimer();
+    silenceForKey(speech_, sounds_);
 
     const bool shift = held.isDown(vk::Shift);
     const bool space = held.isDown(vk::Space);

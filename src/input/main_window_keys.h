@@ -36,8 +36,6 @@ public:
     // A key came while a handler waits: silence speech and end a tone wait at once.
     void keyArrivedDuringWait();
 
-    const std::string& lastchar() const { return lastchar_; }
-
 private:
     RuntimeState& runtime_;
     InputState& input_;

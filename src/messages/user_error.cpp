@@ -92,4 +92,15 @@ void showErrorIn(Host& host, int base, const std::exception& error)
     host.showError(errorText(error, base));
 }
 
+bool runReportingErrors(Host& host, const int& languagebase, const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception& error) {
+        showErrorIn(host, languagebase, error);
+        return false;
+    }
+}
+
 }  // namespace tarvika

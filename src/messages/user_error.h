@@ -2,6 +2,7 @@
 
 #include "messages/message_id.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -55,5 +56,10 @@ void logError(const std::string& cp1250Text);
 
 // Shows the error in the error box in the language of `base` and logs its English text.
 void showErrorIn(Host& host, int base, const std::exception& error);
+
+// Runs a command; an error that leaves it is shown as showErrorIn does, in the language
+// `languagebase` holds then (the command may have changed it). Returns whether the command ran
+// to its end. Every handler called from the window system runs through this: no error gets out.
+bool runReportingErrors(Host& host, const int& languagebase, const std::function<void()>& command);
 
 }  // namespace tarvika

@@ -3,6 +3,7 @@
 #include "messages/resource_localizer.h"
 #include "input/data_entry/word_at.h"
 #include "input/keys/virtual_keys.h"
+#include "sound/key_silence.h"
 
 namespace tarvika {
 
@@ -66,8 +67,8 @@ ReviewOutcome ReviewModel::virtualscrmemoKeyDown(const KeyEvent& key, MemoCaret 
 void ReviewModel::keyArrivedDuringWait()
 {
     s_.echo.keyArrived();
-    if (s_.speechState.engineready) s_.speech.stopspeech();
-    if (s_.sounds.soundwaiting()) s_.sounds.TimerTimer();
+    // The review cuts speech only once the engine is ready; a waiting tone ends either way.
+    silenceForKey(s_.speech, s_.sounds, /*cutSpeech=*/s_.speechState.engineready);
 }
 
 void ReviewModel::speakPosition(MemoCaret caret)

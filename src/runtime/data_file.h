@@ -17,7 +17,6 @@ public:
     // Opens `path` when it exists; throws IoError when it exists but cannot be opened.
     void open(const std::string& path);
     void close();
-    bool isOpen() const { return file_ != nullptr; }
 
     // Back to the first line; false when no file is open.
     bool rewind();

@@ -73,6 +73,12 @@ void DeviceSounds::playbeep()
     play("beep");
 }
 
+void DeviceSounds::switchTones(bool on)
+{
+    basicsound({on ? 400.0 : 600.0}, 50, 3);
+    basicsound({on ? 600.0 : 400.0}, 50, 3);
+}
+
 void DeviceSounds::playclick(double number)
 {
     play("click" + std::to_string(toBasicInteger(number)));

@@ -20,6 +20,8 @@ public:
     // A set above 9 and a negative duration repeat the previous call's values.
     void basicsound(const std::vector<double>& tones, double duration, double set);
     void playbeep();
+    // A switch turned on hears a rising pair of tones, turned off a falling pair.
+    void switchTones(bool on);
     void playclick(double number);
 
     // A key press in the main window: the tone wait ends, and the tones are silenced at once.

@@ -13,21 +13,6 @@
 
 namespace tarvika {
 
-namespace {
-
-// Handlers must not let an error out into Qt: the error box shows it.
-template <typename Model, typename Handler>
-void reporting(Model& model, Handler handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        showErrorIn(model.host(), model.languagebase(), error);
-    }
-}
-
-}  // namespace
-
 SoundsWindow::SoundsWindow(SoundsModel& model, QWidget* parent) : QDialog(parent), model_(model)
 {
     setObjectName("soundsWindow");
@@ -79,7 +64,7 @@ SoundsWindow::SoundsWindow(SoundsModel& model, QWidget* parent) : QDialog(parent
                        static_cast<QWidget*>(cancelbitbtn)})
         w->installEventFilter(this);
     connect(sndvoltrackbar, &QSlider::valueChanged, this, [this](int value) {
-        reporting(model_, [&] { model_.moveVolume(value); });
+        runReportingErrors(model_.host(), model_.languagebase(), [&] { model_.moveVolume(value); });
         showModel();
     });
 

@@ -17,17 +17,6 @@ namespace tarvika {
 
 namespace {
 
-// Handlers must not let an error out into Qt: the error box shows it.
-template <typename Model, typename Handler>
-void reporting(Model& model, Handler handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        showErrorIn(model.host(), model.languagebase(), error);
-    }
-}
-
 constexpr VoiceTrack kTracks[] = {VoiceTrack::Pitch, VoiceTrack::Speed, VoiceTrack::Volume};
 
 QSlider* newTrackBar(QWidget* parent, const char* name)
@@ -104,16 +93,16 @@ VoiceWindow::VoiceWindow(VoiceModel& model, QWidget* parent) : QDialog(parent), 
     connect(closebitbtn, &QPushButton::clicked, this, &QDialog::reject);
     // Only the user's acts reach the model; showing its state blocks these signals.
     connect(voicelist, &QListWidget::currentRowChanged, this, [this](int row) {
-        reporting(model_, [&] { model_.pickVoice(row); });
+        runReportingErrors(model_.host(), model_.languagebase(), [&] { model_.pickVoice(row); });
         showModel();
     });
     for (VoiceTrack t : kTracks)
         connect(slider(t), &QSlider::valueChanged, this, [this, t](int value) {
-            reporting(model_, [&] { model_.moveTrack(t, value); });
+            runReportingErrors(model_.host(), model_.languagebase(), [&] { model_.moveTrack(t, value); });
             showModel();
         });
 
-    reporting(model_, [this] { model_.FormCreate(); });
+    runReportingErrors(model_.host(), model_.languagebase(), [this] { model_.FormCreate(); });
     showModel();
 }
 
@@ -190,7 +179,7 @@ bool VoiceWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         model_.setActive(true);
-        reporting(model_, [this] { model_.FormActivate(); });
+        runReportingErrors(model_.host(), model_.languagebase(), [this] { model_.FormActivate(); });
         showModel();
     } else if (event->type() == QEvent::WindowDeactivate) {
         model_.setActive(false);
@@ -218,7 +207,7 @@ bool VoiceWindow::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
     };
-    if (entered()) reporting(model_, [&] {
+    if (entered()) runReportingErrors(model_.host(), model_.languagebase(), [&] {
         if (watched == voicelist) model_.voicelistEnter();
         else if (watched == pitchtb) model_.trackEnter(VoiceTrack::Pitch);
         else if (watched == speedtb) model_.trackEnter(VoiceTrack::Speed);

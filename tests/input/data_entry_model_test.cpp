@@ -1,16 +1,11 @@
 #include "dialog_world.h"
 #include "input/data_entry/data_entry_model.h"
-#include "input/data_entry/program_end.h"
 #include "input/data_entry/word_at.h"
 #include "input/keys/key_state_table.h"
 #include "input/keys/virtual_keys.h"
 #include "input/braille/braille_table.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace tarvika {
 namespace {
@@ -320,20 +315,6 @@ TEST(WordAt, RunsToTheFirstCarriageReturnBlankOrComma)
     EXPECT_EQ(wordAt("ab\ncd", 0), "ab\ncd");
     EXPECT_EQ(wordAt("ab", 2), "");
     EXPECT_EQ(wordAt("", 0), "");
-}
-
-TEST(SaveRamImage, WritesTheImageOrShowsWhyNot)
-{
-    test::TempFolder folder;
-    SimHost host;
-    RamImage image;
-    image.basicpoke(5, 7);
-    EXPECT_TRUE(saveRamImageReportingErrors(image, host, folder.file("ram.dat")));
-    EXPECT_EQ(std::filesystem::file_size(folder.file("ram.dat")), RamImage::kSize);
-    EXPECT_TRUE(host.errors().empty());
-
-    EXPECT_FALSE(saveRamImageReportingErrors(image, host, folder.file("missing/ram.dat")));
-    EXPECT_EQ(host.errors().size(), 1u);
 }
 
 }  // namespace

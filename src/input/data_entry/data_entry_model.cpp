@@ -8,6 +8,7 @@
 #include "input/braille/braille_table.h"
 #include "input/data_entry/word_at.h"
 #include "input/keys/virtual_keys.h"
+#include "sound/key_silence.h"
 
 namespace tarvika {
 
@@ -106,8 +107,7 @@ DataEntryOutcome DataEntryModel::inputeditKeyDown(const KeyEvent& key, const Edi
 void DataEntryModel::keyArrivedDuringWait()
 {
     s_.echo.keyArrived();
-    s_.speech.stopspeech();
-    if (s_.sounds.soundwaiting()) s_.sounds.TimerTimer();
+    silenceForKey(s_.speech, s_.sounds);
 }
 
 bool DataEntryModel::inputeditKeyPress(char typed, const KeyStateTable& held)

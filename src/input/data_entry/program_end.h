@@ -16,8 +16,4 @@ public:
     virtual void saveAndEnd() = 0;
 };
 
-// The first step of saveAndEnd: writes the image to `path`. On failure shows the error in the
-// application's error box and returns false.
-bool saveRamImageReportingErrors(const RamImage& image, Host& host, const std::string& path = "ram.dat");
-
 }  // namespace tarvika

@@ -19,7 +19,6 @@ public:
     void clear() { held_.clear(); }
 
     bool isDown(int vk) const;
-    bool anyDown() const { return !held_.empty(); }
 
 private:
     struct Held {
